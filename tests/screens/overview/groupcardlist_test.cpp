@@ -3,6 +3,7 @@
 #include "overviewfixtures.h"
 #include "screens/overview/growthviews.h"
 #include "screens/support/keyboardfocus.h"
+#include "screens/support/screenharness.h"
 #include "support/colordistance.h"
 #include "widgets/apptheme.h"
 #include "widgets/viewpieces.h"
@@ -151,4 +152,5 @@ TEST(GroupCardList, TheFocusedRowShowsTheStylesRingWithAListRowsCorners)
     EXPECT_LE(focusRingMismatch(without, with, QRectF(view->visualRect(second)), AppLayout::listRowRingRadius),
               focusRingRasterTolerance);
     EXPECT_GT(differingPixels(without, with, 64), 100) << "no ring to see";
+    saveScreenshot(&list, QStringLiteral("overview-card-list-focused-row"));
 }

@@ -1039,6 +1039,8 @@ TEST(ArtefactCardList, TheKeyboardsControlShowsTheStylesRing)
                   focusRingRasterTolerance)
             << int(control);
         EXPECT_GT(differingPixels(without, with, 64), 40) << int(control);
+        if (control == CardControl::reveal)
+            saveScreenshot(&view, QStringLiteral("group-card-focused-reveal"));
         QTest::keyClick(&cards, Qt::Key_Tab);
     }
 }
@@ -1060,6 +1062,7 @@ TEST(ItemDetailPanel, TheCloseButtonShowsTheStylesRingAndThePointer)
     EXPECT_EQ(close->cursor().shape(), Qt::PointingHandCursor);
     EXPECT_LE(focusRingMismatch(close, QRectF(close->rect()), close->width() / 2.0), focusRingRasterTolerance);
     EXPECT_GE(focusRingPixels(close), plainFocusRingPixels / 2) << "a ring around a small circle";
+    saveScreenshot(&view, QStringLiteral("group-detail-close-focused"));
 
     const auto grabbed = [close] {
         QCoreApplication::processEvents();

@@ -186,6 +186,7 @@ TEST(SettingsScreen, ACategorysRowShowsTheStylesRingAndThePointer)
         EXPECT_EQ(row->cursor().shape(), Qt::PointingHandCursor);
         EXPECT_LE(focusRingMismatch(row, QRectF(row->rect()), AppLayout::categoryRowRadius), focusRingRasterTolerance);
         EXPECT_GE(focusRingPixels(row), plainFocusRingPixels);
+        saveScreenshot(settings.view, u"settings-category-focused-"_s + rawValue(category));
 
         row->clearFocus();
         const QImage away = grabbed(row);
