@@ -101,7 +101,7 @@ IgnoreRuleComposer::IgnoreRuleComposer(IgnoreRuleComposerPresenter *presenter, F
     connect(m_value, &QLineEdit::textChanged, m_presenter, &IgnoreRuleComposerPresenter::setValue);
     connect(m_types, &QComboBox::currentIndexChanged, m_presenter, [this](int index) {
         if (index >= 0)
-            m_presenter->setType(allCases<ArtefactType>().at(index));
+            m_presenter->setType(m_presenter->screen().types.at(index));
     });
     connect(m_label, &QLineEdit::textChanged, m_presenter, &IgnoreRuleComposerPresenter::setLabel);
     connect(m_choose, &QPushButton::clicked, this, &IgnoreRuleComposer::chooseFolder);
@@ -143,9 +143,9 @@ layouting::Column IgnoreRuleComposer::valueSection(const IgnoreRuleDraft &draft)
     m_types->setObjectName(QStringLiteral("composer-type"));
     m_types->setAccessibleName(ignoreruletext::typeMenuName());
     m_types->setFont(AppTheme::bodyFont());
-    for (ArtefactType type : allCases<ArtefactType>())
+    for (ArtefactType type : m_presenter->screen().types)
         m_types->addItem(title(type), rawValue(type));
-    m_types->setCurrentIndex(int(draft.type));
+    m_types->setCurrentIndex(m_types->findData(rawValue(draft.type)));
     m_types->setMaxVisibleItems(12);
     m_refusal = textLabel(QString(), AppTheme::captionFont(), AppTheme::review(), QStringLiteral("composer-refusal"),
                           true);
@@ -173,8 +173,8 @@ void IgnoreRuleComposer::apply(const IgnoreRuleComposerScreen &screen)
 {
     if (m_value->text() != screen.draft.value)
         m_value->setText(screen.draft.value);
-    if (m_types->currentIndex() != int(screen.draft.type))
-        m_types->setCurrentIndex(int(screen.draft.type));
+    if (const int shown = m_types->findData(rawValue(screen.draft.type)); m_types->currentIndex() != shown)
+        m_types->setCurrentIndex(shown);
     m_help->setText(screen.help);
     m_valueCaption->setText(screen.valueCaption);
     m_value->setPlaceholderText(screen.placeholder);

@@ -79,7 +79,14 @@ TEST(IgnoreRuleComposer, OpensAsAnEmptyPathPatternUntilSomethingIsTyped)
     EXPECT_TRUE(types->isVisible());
     EXPECT_FALSE(sheet.value()->isVisible());
     EXPECT_EQ(types->currentText(), QStringLiteral("node_modules"));
-    EXPECT_EQ(types->count(), 47);
+    // It offers the types a scan of this system can find.
+    QStringList offered;
+    for (int index = 0; index < types->count(); ++index)
+        offered.append(types->itemData(index).toString());
+    QStringList expected;
+    for (ArtefactType type : ignoreRuleTypes(ArtefactType::nodeModules))
+        expected.append(rawValue(type));
+    EXPECT_EQ(offered, expected);
     EXPECT_TRUE(sheet.addButton()->isEnabled());
     saveScreenshot(sheet.composer, QStringLiteral("composer-artefact-type"));
     expectLayoutHoldsAsShown(sheet.composer, QStringLiteral("composer"), QStringLiteral("artefact type"));
@@ -110,7 +117,8 @@ TEST(IgnoreRuleComposer, TheTypePickedFromTheMenuIsTheOneTheRuleIgnores)
     const QList<IgnoreRule> rules = harness.store().ignoreRules().rules();
     ASSERT_EQ(rules.size(), 1);
     EXPECT_EQ(rules.first().kind(), Kind::artefactType);
-    EXPECT_EQ(rules.first().value(), rawValue(allCases<ArtefactType>().at(types->currentIndex())));
+    EXPECT_EQ(rules.first().value(), types->currentData().toString());
+    EXPECT_EQ(title(enumFromRawValue<ArtefactType>(rules.first().value()).value()), picked);
     EXPECT_NE(rules.first().value(), rawValue(ArtefactType::nodeModules));
 }
 
@@ -343,7 +351,7 @@ TEST(IgnoreRuleComposer, ProjectFromAnArtefactIsItsProjectFolderAndAnArtefactFol
     // The type segment puts back the artefact's type, whatever the menu held.
     sheet.chooseKind("composer-kind-artefact-type");
     auto *types = sheet.find<QComboBox>("composer-type");
-    types->setCurrentIndex(int(ArtefactType::derivedData));
+    types->setCurrentIndex(types->findData(rawValue(ArtefactType::rustTarget)));
     sheet.chooseKind("composer-kind-folder");
     sheet.chooseKind("composer-kind-artefact-type");
     EXPECT_EQ(types->currentText(), QStringLiteral("node_modules"));
