@@ -1,5 +1,7 @@
 #include "platform/locks/filelock.h"
 
+#include "platform/locks/peeruser.h"
+
 #include <QFile>
 
 #include <cerrno>
@@ -41,60 +43,36 @@ bool anotherUsersLockIsHeld(int fd)
     return errno == EWOULDBLOCK;
 }
 
-// What the lock's own calls answer, in the system's words.
-FileError lockFileError(int code)
+using FileLockKind = FileLockRefusal::Kind;
+
+Failure<FileLockRefusal> lockRefused(FileLockKind kind, int error = 0)
 {
-    return fileError(code);
+    return {FileLockRefusal{kind, error, {}, 0}};
 }
 
-// Why what stands at the lock's place cannot be locked, with the file named:
-// whoever reads it sees one file among several stores' locks.
-FileError unusableLockFileError(const QString &lockPath, int code)
+// What stands at the lock's place when it cannot hold the lock: anything but
+// a regular file of this user.
+std::optional<FileLockRefusal> unlockableLockFile(const struct stat &st)
 {
-    switch (code) {
-    case ELOOP:
-        return FileError{code, lockPath + QStringLiteral(" is a link")};
-    case EISDIR:
-        return FileError{code, lockPath + QStringLiteral(" is a folder")};
-    case notARegularFile:
-        return FileError{code, lockPath + QStringLiteral(" is not a regular file")};
-    case lockFileOfAnotherUser:
-        return FileError{code, lockPath + QStringLiteral(" belongs to another user")};
-    default:
-        return FileError{code,
-                         lockPath + QStringLiteral(" cannot be opened (") + fileErrorText(code) + QLatin1Char(')')};
-    }
-}
-
-// Why opening the lock file failed with `error`. Nothing there: the file
-// could not be made, and the folder is what refused it. Something there that
-// the open refused before its type could be seen (a socket gives ENXIO) is
-// named by its type.
-FileError openFailure(const QString &lockPath, const QByteArray &path, int error)
-{
-    struct stat st {};
-    if (::lstat(path.constData(), &st) != 0) {
-        const qsizetype slash = lockPath.lastIndexOf(QLatin1Char('/'));
-        const QString folder = slash <= 0 ? QStringLiteral("/") : lockPath.left(slash);
-        return FileError{error, lockPath + QStringLiteral(" cannot be made in ") + folder + QStringLiteral(" (")
-                                    + fileErrorText(error) + QLatin1Char(')')};
-    }
     if (S_ISLNK(st.st_mode))
-        return unusableLockFileError(lockPath, ELOOP);
+        return FileLockRefusal{FileLockKind::link, 0, {}, 0};
     if (S_ISDIR(st.st_mode))
-        return unusableLockFileError(lockPath, EISDIR);
+        return FileLockRefusal{FileLockKind::folder, 0, {}, 0};
     if (!S_ISREG(st.st_mode))
-        return unusableLockFileError(lockPath, notARegularFile);
-    return unusableLockFileError(lockPath, error);
+        return FileLockRefusal{FileLockKind::notARegularFile, 0, {}, 0};
+    if (st.st_uid != ::geteuid())
+        return FileLockRefusal{FileLockKind::anotherUsersFile, 0, userName(st.st_uid).value_or(QString()),
+                               uint(st.st_uid)};
+    return std::nullopt;
 }
 
 } // namespace
 
-FileResult<FileLock> FileLock::acquire(const QString &lockPath)
+Result<FileLock, FileLockRefusal> FileLock::acquire(const QString &lockPath)
 {
     const std::optional<QByteArray> path = pathBytes(lockPath);
     if (!path)
-        return Failure<FileError>{unusablePathError()};
+        return lockRefused(FileLockKind::cannotMake, unusablePathError().code);
     // Read and write, so that a holder can say who it is; another user's file
     // (which this user cannot write) is opened for reading to see whether
     // someone holds it.
@@ -107,26 +85,31 @@ FileResult<FileLock> FileLock::acquire(const QString &lockPath)
         if (fd < 0 && errno != ENOENT)
             openError = errno;
     }
-    if (fd < 0)
-        return Failure<FileError>{openFailure(lockPath, *path, openError)};
+    if (fd < 0) {
+        // Nothing there: the folder refused the file. Something there that
+        // the open refused before its type could be seen (a socket gives
+        // ENXIO) is named by its type.
+        struct stat st {};
+        if (::lstat(path->constData(), &st) != 0)
+            return lockRefused(FileLockKind::cannotMake, openError);
+        if (std::optional<FileLockRefusal> found = unlockableLockFile(st))
+            return Failure<FileLockRefusal>{std::move(*found)};
+        return lockRefused(FileLockKind::cannotOpen, openError);
+    }
     FileLock lock(fd);
 
     struct stat st {};
     if (::fstat(fd, &st) != 0)
-        return Failure<FileError>{lockFileError(errno)};
-    if (S_ISDIR(st.st_mode))
-        return Failure<FileError>{unusableLockFileError(lockPath, EISDIR)};
-    if (!S_ISREG(st.st_mode))
-        return Failure<FileError>{unusableLockFileError(lockPath, notARegularFile)};
-    if (st.st_uid != ::geteuid()) {
-        if (anotherUsersLockIsHeld(fd))
-            return Failure<FileError>{lockFileError(EWOULDBLOCK)};
-        return Failure<FileError>{unusableLockFileError(lockPath, lockFileOfAnotherUser)};
+        return lockRefused(FileLockKind::cannotOpen, errno);
+    if (std::optional<FileLockRefusal> found = unlockableLockFile(st)) {
+        if (found->kind == FileLockKind::anotherUsersFile && anotherUsersLockIsHeld(fd))
+            return lockRefused(FileLockKind::held);
+        return Failure<FileLockRefusal>{std::move(*found)};
     }
 
     // Never waits: a later start asks the holder instead.
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
-        return Failure<FileError>{lockFileError(errno)};
+        return errno == EWOULDBLOCK ? lockRefused(FileLockKind::held) : lockRefused(FileLockKind::cannotLock, errno);
     return lock;
 }
 
