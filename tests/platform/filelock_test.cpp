@@ -289,3 +289,41 @@ TEST(FileLock, AHolderWritesItsContentsAndReadersNeverBlock)
     EXPECT_EQ(fromFifo, QByteArray());
     EXPECT_EQ(lockFileContents(tree.path(QStringLiteral("missing.lock"))), QByteArray());
 }
+
+// The kernel lists a flock with the device of the file's file system, which
+// stat does not always give: a file on a btrfs subvolume is stat'ed with the
+// subvolume's own anonymous device, and only its mount's line in mountinfo
+// ties the two. Other files, waiters, shared and POSIX locks and holders
+// this process cannot see are never the file's holders.
+TEST(FileLock, TheKernelsListIsMatchedToTheFileThroughItsMountAsWellAsItsDevice)
+{
+    // "/" and "/home" are subvolumes of one btrfs (0:30); a tmpfs (0:52) is
+    // mounted below "/home", so its line names mount 45 as its parent.
+    const QByteArray mountInfo = "23 1 0:30 /@ / rw,relatime shared:1 - btrfs /dev/vda2 rw,subvol=/@\n"
+                                 "61 45 0:52 / /home/ana/mnt rw,relatime shared:31 - tmpfs tmpfs rw\n"
+                                 "45 23 0:30 /@home /home rw,relatime shared:30 - btrfs /dev/vda2 rw,subvol=/@home\n"
+                                 "70 23 259:2 / /srv rw,relatime shared:40 - ext4 /dev/nvme0n1p2 rw\n";
+    const QByteArray locks = "1: FLOCK  ADVISORY  WRITE 4242 00:1e:262 0 EOF\n"
+                             "1: -> FLOCK  ADVISORY  WRITE 4343 00:1e:262 0 EOF\n"
+                             "2: FLOCK  ADVISORY  WRITE 4444 00:34:262 0 EOF\n"
+                             "3: FLOCK  ADVISORY  WRITE 0 00:1e:262 0 EOF\n"
+                             "4: POSIX  ADVISORY  WRITE 4545 00:1e:262 0 EOF\n"
+                             "5: FLOCK  ADVISORY  WRITE 4646 00:1e:263 0 EOF\n"
+                             "6: FLOCK  ADVISORY  READ  4747 00:1e:262 0 EOF\n"
+                             "7: FLOCK  ADVISORY  WRITE 4848 103:02:262 0 EOF\n";
+    const struct {
+        const char *what;
+        KernelFile file;
+        QList<qint64> holders;
+    } cases[] = {
+        {"a file on a btrfs subvolume, stat'ed with the device 0:57", {0, 57, 262, "45"}, {4242}},
+        {"a file whose stat gives its list's device", {259, 2, 262, "70"}, {4848}},
+        {"a file of the tmpfs, the same inode on another device", {0, 52, 262, "61"}, {4444}},
+        {"a file of a mount mountinfo does not show", {0, 57, 262, "99"}, {}},
+        {"a file whose mount is unknown", {0, 57, 262, ""}, {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(flockHoldersListed(locks, mountInfo, c.file), c.holders);
+    }
+}

@@ -78,4 +78,19 @@ QByteArray lockFileContents(const QString &lockPath, qint64 maxBytes = 256);
 // says of its holder is only ever a claim, this is the kernel's word.
 std::optional<QList<qint64>> flockHolders(const QString &lockPath);
 
+// A file as the kernel's lists name it: stat's device numbers and inode, and
+// the mount it was opened through (the mnt_id of /proc/self/fdinfo).
+struct KernelFile {
+    uint deviceMajor = 0;
+    uint deviceMinor = 0;
+    quint64 inode = 0;
+    QByteArray mountId;
+};
+
+// flockHolders's reading of the kernel's texts: the processes that `locks`
+// (/proc/locks) lists as holding an exclusive flock on `file`, where a file
+// listed with the device of its mount in `mountInfo` (/proc/self/mountinfo)
+// is that file too.
+QList<qint64> flockHoldersListed(const QByteArray &locks, const QByteArray &mountInfo, const KernelFile &file);
+
 } // namespace tarnel::platform
