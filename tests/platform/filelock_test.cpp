@@ -26,24 +26,24 @@
 using namespace tarnel;
 using namespace tarnel::platform;
 using tarnel::testing::TreeBuilder;
-using Kind = FileLockRefusal::Kind;
-using Taken = Result<FileLock, FileLockRefusal>;
+using RefusalKind = FileLockRefusal::Kind;
+using TakenLock = Result<FileLock, FileLockRefusal>;
 
 TEST(FileLock, ASecondHolderIsRefusedAtOnceUntilTheFirstLetsGo)
 {
     TreeBuilder tree;
     const QString path = tree.path(QStringLiteral("store.json.lock"));
-    std::optional<Taken> first(FileLock::acquire(path));
+    std::optional<TakenLock> first(FileLock::acquire(path));
     ASSERT_TRUE(*first) << int(first->error().kind);
     EXPECT_TRUE(QFileInfo(path).isFile()) << "made when missing";
 
     // A lock of its own open file, as another process's would be.
-    const Taken refused = FileLock::acquire(path);
+    const TakenLock refused = FileLock::acquire(path);
     ASSERT_FALSE(refused);
-    EXPECT_EQ(refused.error().kind, Kind::held);
+    EXPECT_EQ(refused.error().kind, RefusalKind::held);
 
     first.reset();
-    const Taken second = FileLock::acquire(path);
+    const TakenLock second = FileLock::acquire(path);
     EXPECT_TRUE(second) << "taken once the first is released";
     EXPECT_TRUE(QFileInfo(path).isFile()) << "never removed";
 }
@@ -67,10 +67,10 @@ TEST(FileLock, AKilledHolderLeavesNothingLockedAndTheKernelNamesOnlyALiveHolder)
     ASSERT_TRUE(holder.waitForStarted());
     ASSERT_TRUE(tarnel::testing::waitUntil([&] { return !FileLock::acquire(path); }))
         << "the other process never took the lock";
-    const Taken refused = FileLock::acquire(path);
+    const TakenLock refused = FileLock::acquire(path);
     ASSERT_FALSE(refused) << "held by the other process";
-    EXPECT_EQ(refused.error().kind, Kind::held);
-    const Taken other = FileLock::acquire(tree.path(QStringLiteral("other.lock")));
+    EXPECT_EQ(refused.error().kind, RefusalKind::held);
+    const TakenLock other = FileLock::acquire(tree.path(QStringLiteral("other.lock")));
     ASSERT_TRUE(other);
 #if defined(Q_OS_LINUX)
     // A process waiting for the lock is listed too, and holds nothing.
@@ -94,7 +94,7 @@ TEST(FileLock, AKilledHolderLeavesNothingLockedAndTheKernelNamesOnlyALiveHolder)
 
     holder.kill();
     ASSERT_TRUE(holder.waitForFinished(5000));
-    const Taken taken = FileLock::acquire(path);
+    const TakenLock taken = FileLock::acquire(path);
     EXPECT_TRUE(taken) << int(taken.error().kind);
 #if defined(Q_OS_LINUX)
     EXPECT_EQ(flockHolders(path), QList<qint64>{qint64(::getpid())});
@@ -105,9 +105,9 @@ TEST(FileLock, ALinkInPlaceOfTheLockFileIsRefusedAndCreatesNothing)
 {
     TreeBuilder tree;
     tree.symlink(QStringLiteral("store.json.lock"), tree.path(QStringLiteral("elsewhere")));
-    const Taken refused = FileLock::acquire(tree.path(QStringLiteral("store.json.lock")));
+    const TakenLock refused = FileLock::acquire(tree.path(QStringLiteral("store.json.lock")));
     ASSERT_FALSE(refused);
-    EXPECT_EQ(refused.error(), (FileLockRefusal{Kind::link, 0, {}, 0}));
+    EXPECT_EQ(refused.error(), (FileLockRefusal{RefusalKind::link, 0, {}, 0}));
     EXPECT_FALSE(QFileInfo::exists(tree.path(QStringLiteral("elsewhere"))));
 }
 
@@ -124,20 +124,20 @@ TEST(FileLock, WhatIsNotARegularFileOfThisUserIsRefusedWithoutWaiting)
         FileLockRefusal found;
     };
     const Case cases[] = {
-        {"a FIFO", [&] { return ::mkfifo(bytes.constData(), 0600) == 0; }, {Kind::notARegularFile, 0, {}, 0}},
+        {"a FIFO", [&] { return ::mkfifo(bytes.constData(), 0600) == 0; }, {RefusalKind::notARegularFile, 0, {}, 0}},
         {"a socket",
          [&] {
              tree.socket(QStringLiteral("store.json.lock"));
              return true;
          },
-         {Kind::notARegularFile, 0, {}, 0}},
-        {"a folder", [&] { return ::mkdir(bytes.constData(), 0700) == 0; }, {Kind::folder, 0, {}, 0}},
+         {RefusalKind::notARegularFile, 0, {}, 0}},
+        {"a folder", [&] { return ::mkdir(bytes.constData(), 0700) == 0; }, {RefusalKind::folder, 0, {}, 0}},
         {"another user's file, of a user the system names no one",
          [&] {
              tree.file(QStringLiteral("store.json.lock"));
              return ::chown(bytes.constData(), 54321, 54321) == 0; // only root can stage it
          },
-         {Kind::anotherUsersFile, 0, {}, 54321}},
+         {RefusalKind::anotherUsersFile, 0, {}, 54321}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -145,7 +145,7 @@ TEST(FileLock, WhatIsNotARegularFileOfThisUserIsRefusedWithoutWaiting)
         ::rmdir(bytes.constData());
         if (!c.stage())
             continue;
-        std::optional<Taken> taken;
+        std::optional<TakenLock> taken;
         QThread *taking = QThread::create([&] { taken.emplace(FileLock::acquire(path)); });
         taking->start();
         if (!taking->wait(10'000)) {
@@ -168,11 +168,11 @@ TEST(FileLock, WhatIsNotARegularFileOfThisUserIsRefusedWithoutWaiting)
 TEST(FileLock, AMissingLockFileThatItsFolderCannotTakeFailsWithTheFoldersReason)
 {
     // The kind and the error; the owner only where it is another user's.
-    using Answer = std::pair<Kind, int>;
+    using Answer = std::pair<RefusalKind, int>;
     int staged = 0;
     const auto expectFolderRefused = [&staged](const Answer &answer, int code, const QString &lockPath) {
         ++staged;
-        EXPECT_EQ(answer, Answer(Kind::cannotMake, code)) << fileErrorText(answer.second).toStdString();
+        EXPECT_EQ(answer, Answer(RefusalKind::cannotMake, code)) << fileErrorText(answer.second).toStdString();
         EXPECT_FALSE(QFileInfo::exists(lockPath));
     };
 
@@ -201,7 +201,7 @@ TEST(FileLock, AMissingLockFileThatItsFolderCannotTakeFailsWithTheFoldersReason)
                 const QByteArray line = child.readAllStandardOutput().trimmed();
                 EXPECT_TRUE(line.startsWith("failed ")) << line.toStdString();
                 const QList<QByteArray> fields = line.split(' ');
-                return fields.size() == 3 ? Answer(Kind(fields.at(1).toInt()), fields.at(2).toInt()) : Answer();
+                return fields.size() == 3 ? Answer(RefusalKind(fields.at(1).toInt()), fields.at(2).toInt()) : Answer();
             };
             if (user) {
                 // Not the folder's refusal: a file root left there, which the
@@ -209,7 +209,7 @@ TEST(FileLock, AMissingLockFileThatItsFolderCannotTakeFailsWithTheFoldersReason)
                 tree.file(QStringLiteral("data/root.lock"));
                 ASSERT_EQ(::chown(QFile::encodeName(tree.path(QStringLiteral("data/root.lock"))).constData(), 0, 0), 0);
                 const Answer rootsFile = acquireInChild(tree.path(QStringLiteral("data/root.lock")));
-                EXPECT_EQ(rootsFile, Answer(Kind::anotherUsersFile, 0));
+                EXPECT_EQ(rootsFile, Answer(RefusalKind::anotherUsersFile, 0));
             }
             ASSERT_EQ(::chmod(QFile::encodeName(tree.path(QStringLiteral("data"))).constData(), 0555), 0);
             const QString lockPath = tree.path(QStringLiteral("data/store.json.lock"));
@@ -218,7 +218,7 @@ TEST(FileLock, AMissingLockFileThatItsFolderCannotTakeFailsWithTheFoldersReason)
     }
 
     const auto takeIn = [](const QString &lockPath) {
-        const Taken taken = FileLock::acquire(lockPath);
+        const TakenLock taken = FileLock::acquire(lockPath);
         return taken ? Answer() : Answer(taken.error().kind, taken.error().error);
     };
     {
@@ -231,7 +231,8 @@ TEST(FileLock, AMissingLockFileThatItsFolderCannotTakeFailsWithTheFoldersReason)
             ASSERT_TRUE(mount->makeReadOnly());
             // A lock file already there cannot be opened for writing either:
             // that is said of the file.
-            EXPECT_EQ(takeIn(tree.path(QStringLiteral("mount/data/kept.lock"))), Answer(Kind::cannotOpen, EROFS));
+            EXPECT_EQ(takeIn(tree.path(QStringLiteral("mount/data/kept.lock"))),
+                      Answer(RefusalKind::cannotOpen, EROFS));
             const QString lockPath = tree.path(QStringLiteral("mount/data/store.json.lock"));
             expectFolderRefused(takeIn(lockPath), EROFS, lockPath);
         }
@@ -256,7 +257,7 @@ TEST(FileLock, AHolderWritesItsContentsAndReadersNeverBlock)
 {
     TreeBuilder tree;
     const QString path = tree.path(QStringLiteral("instance.lock"));
-    Taken held = FileLock::acquire(path);
+    TakenLock held = FileLock::acquire(path);
     ASSERT_TRUE(held);
     ASSERT_TRUE(held->writeContents("123456789\n"));
     ASSERT_TRUE(held->writeContents("42\n"));
@@ -265,7 +266,7 @@ TEST(FileLock, AHolderWritesItsContentsAndReadersNeverBlock)
     // A lock file that is also another of the user's files keeps its bytes.
     tree.file(QStringLiteral("notes.txt"), QByteArray("mine\n"));
     tree.hardLink(QStringLiteral("linked.lock"), QStringLiteral("notes.txt"));
-    Taken linked = FileLock::acquire(tree.path(QStringLiteral("linked.lock")));
+    TakenLock linked = FileLock::acquire(tree.path(QStringLiteral("linked.lock")));
     ASSERT_TRUE(linked);
     const FileResult<void> refused = linked->writeContents("42\n");
     ASSERT_FALSE(refused);
