@@ -332,11 +332,13 @@ protected:
             }
         } else if (event->type() == QEvent::MouseButtonRelease && m_afterRelease
                    && QGuiApplication::mouseButtons() == Qt::NoButton) {
-            // After the release has reached the control and clicked it.
+            // After the release has reached the control and clicked it. The
+            // click may have opened a dialog meanwhile: the control is still
+            // its window's focus, though not the application's.
             QMetaObject::invokeMethod(
                 m_afterRelease,
                 [control = m_afterRelease] {
-                    if (control && control->hasFocus())
+                    if (control && control->window()->focusWidget() == control)
                         bringIntoView(control);
                 },
                 Qt::QueuedConnection);
