@@ -10,7 +10,6 @@
 #include <QGridLayout>
 #include <QPointer>
 #include <QScrollArea>
-#include <QScrollBar>
 #include <QSpacerItem>
 #include <QStackedLayout>
 #include <QStackedWidget>
