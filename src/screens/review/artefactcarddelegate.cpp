@@ -355,29 +355,29 @@ void ArtefactCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
     painter->restore();
 }
 
-QRectF ArtefactCardDelegate::focusRingBounds(const CardGeometry &geometry, CardControl control)
+QRectF controlArea(const CardGeometry &geometry, CardControl control)
 {
-    QRectF rect;
     switch (control) {
     case CardControl::checkbox:
-        rect = geometry.checkbox;
-        break;
+        return geometry.checkbox;
     case CardControl::path:
-        rect = geometry.path;
-        break;
+        return geometry.path;
     case CardControl::reveal:
-        rect = geometry.reveal;
-        break;
+        return geometry.reveal;
     case CardControl::ignore:
-        rect = geometry.ignore;
-        break;
+        return geometry.ignore;
     case CardControl::details:
-        rect = geometry.details;
-        break;
+        return geometry.details;
     case CardControl::none:
-        return {};
+        break;
     }
-    return rect.marginsAdded(controlRingMargins);
+    return {};
+}
+
+QRectF ArtefactCardDelegate::focusRingBounds(const CardGeometry &geometry, CardControl control)
+{
+    const QRectF area = controlArea(geometry, control);
+    return area.isEmpty() ? area : area.marginsAdded(controlRingMargins);
 }
 
 bool ArtefactCardDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,

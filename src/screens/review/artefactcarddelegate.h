@@ -28,6 +28,8 @@ namespace tarnel {
 QColor cardToneColor(CardTone tone);
 // The parts of a card a user can act on.
 enum class CardControl { none, checkbox, path, reveal, ignore, details };
+// Where `control` stands in a card laid out as `geometry`; empty for none.
+QRectF controlArea(const CardGeometry &geometry, CardControl control);
 
 class ArtefactCardListView;
 
