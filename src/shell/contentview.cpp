@@ -3,6 +3,7 @@
 #include "app/cleanrecordstore.h"
 #include "config/ignorerulestore.h"
 #include "config/settingsstore.h"
+#include "kits/ui/windowplacement.h"
 #include "platform/files/filesystem.h"
 #include "platform/gui/desktopworkspace.h"
 #include "shell/branding.h"
@@ -12,7 +13,6 @@
 #include "shell/savepanel.h"
 #include "shell/sidebar.h"
 #include "shell/tarnelcommands.h"
-#include "shell/windowplacement.h"
 #include "widgets/apptheme.h"
 #include "widgets/builders.h"
 #include "widgets/layoutbuilder.h"
@@ -167,7 +167,7 @@ void ContentView::place(const QRect &available)
     // column give way (the layouts learn of that only later).
     if (!m_ownMinimum.isValid())
         m_ownMinimum = minimumSizeHint();
-    const WindowPlacement placement = firstWindowPlacement(available, frameMargins, preferred, m_ownMinimum);
+    const orv::WindowPlacement placement = orv::firstWindowPlacement(available, frameMargins, preferred, m_ownMinimum);
     // On a screen smaller than that the detail column gives way as much as
     // the window must, and its pages scroll.
     const QSize detailGivenWay = QSize(DetailHost::minimumScreenWidth, DetailHost::minimumScreenHeight)
