@@ -6,6 +6,7 @@
 #include "kits/ui/brandviews.h"
 #include "kits/ui/card.h"
 #include "kits/ui/fonts.h"
+#include "kits/ui/screenplacement.h"
 #include "kits/ui/tokens.h"
 
 #include <QClipboard>
@@ -18,6 +19,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QScreen>
+#include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -166,19 +168,27 @@ void ORVSatelliteWindowPresenter::present(const QString &id, const QString &titl
     palette.setColor(QPalette::Link, ORVColors::accent());
     window->setPalette(palette);
 
+    // The view keeps its height, and where the screen's area is lower than
+    // that it scrolls; its width is the window's, less the scroll bar's
+    // then, and it scrolls sideways only below its own minimum.
     auto *layout = new QVBoxLayout(window.get());
     layout->setContentsMargins(0, 0, 0, 0);
+    auto *scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("ORVSatelliteWindow.scroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    // No Tab stop of its own: the keyboard goes to the view's controls,
+    // which the area scrolls into view.
+    scroll->setFocusPolicy(Qt::NoFocus);
     if (QWidget *view = content ? content() : nullptr) {
-        view->setMinimumSize(size);
-        layout->addWidget(view);
+        view->setMinimumHeight(size.height());
+        scroll->setWidget(view);
     }
-    if (resizable) {
-        window->setMinimumSize(size);
-        window->resize(size);
-    } else {
-        window->setFixedSize(size);
-    }
-    centreOnScreen(window.get());
+    layout->addWidget(scroll);
+    window->setMinimumSize(size);
+    if (!resizable)
+        window->setMaximumSize(size);
+    placeWithinScreen(*window, size);
 
     QWidget *shown = window.get();
     m_windows.emplace(id, std::move(window));
