@@ -72,6 +72,23 @@ void centreOnScreen(QWidget *window)
     window->move(area.center() - QPoint(window->width() / 2, window->height() / 2));
 }
 
+// The view keeps its `height`, and where the screen's area is lower than
+// that it scrolls; its width is the window's, less the scroll bar's then, and
+// it scrolls sideways only below its own minimum.
+QScrollArea *scrolling(QWidget *view, int height)
+{
+    auto *scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("ORVSatelliteWindow.scroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    // No Tab stop of its own: the keyboard goes to the view's controls,
+    // which the area scrolls into view.
+    scroll->setFocusPolicy(Qt::NoFocus);
+    view->setMinimumHeight(height);
+    scroll->setWidget(view);
+    return scroll;
+}
+
 QLabel *makeText(const QString &text, const QFont &font, const QColor &color)
 {
     QLabel *label = plainTextLabel(text);
@@ -168,23 +185,16 @@ void ORVSatelliteWindowPresenter::present(const QString &id, const QString &titl
     palette.setColor(QPalette::Link, ORVColors::accent());
     window->setPalette(palette);
 
-    // The view keeps its height, and where the screen's area is lower than
-    // that it scrolls; its width is the window's, less the scroll bar's
-    // then, and it scrolls sideways only below its own minimum.
     auto *layout = new QVBoxLayout(window.get());
     layout->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new QScrollArea;
-    scroll->setObjectName(QStringLiteral("ORVSatelliteWindow.scroll"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    // No Tab stop of its own: the keyboard goes to the view's controls,
-    // which the area scrolls into view.
-    scroll->setFocusPolicy(Qt::NoFocus);
     if (QWidget *view = content ? content() : nullptr) {
-        view->setMinimumHeight(size.height());
-        scroll->setWidget(view);
+        if (qobject_cast<QAbstractScrollArea *>(view))
+            // It scrolls by itself: a second scroll bar would stand beside
+            // its own.
+            layout->addWidget(view);
+        else
+            layout->addWidget(scrolling(view, size.height()));
     }
-    layout->addWidget(scroll);
     window->setMinimumSize(size);
     if (!resizable)
         window->setMaximumSize(size);
