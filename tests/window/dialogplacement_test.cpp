@@ -38,7 +38,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int kWaitMs = 20000;
+constexpr int kFramingWaitMs = 20000;
 
 QRect rectIn(const QWidget &widget, const QWidget &window)
 {
@@ -64,7 +64,7 @@ QString nameOf(const QWidget &widget)
     const auto framedWithin = [&] {
         return dialog.frameGeometry() != dialog.geometry() && available.contains(dialog.frameGeometry());
     };
-    if (!QTest::qWaitFor(framedWithin, kWaitMs)) {
+    if (!QTest::qWaitFor(framedWithin, kFramingWaitMs)) {
         const QRect frame = dialog.frameGeometry();
         return ::testing::AssertionFailure()
                << frame.width() << " x " << frame.height() << " at " << frame.left() << ", " << frame.top() << "; area "
