@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 
 #include <algorithm>
@@ -192,8 +193,22 @@ void IgnoreRuleComposer::apply(const IgnoreRuleComposerScreen &screen)
     m_types->setVisible(screen.showsTypes);
     m_choose->setVisible(screen.showsChooseFolder);
     m_refusal->setText(screen.refusal.value_or(QString()));
-    m_refusal->setVisible(screen.refusal.has_value());
+    if (m_refusal->isVisibleTo(this) != screen.refusal.has_value()) {
+        m_refusal->setVisible(screen.refusal.has_value());
+        growWithThePage();
+    }
     m_add->setEnabled(screen.canAdd);
+}
+
+void IgnoreRuleComposer::growWithThePage()
+{
+    // A shown sheet grows with the reason's lines where its screen has room
+    // for that below it; elsewhere its page scrolls.
+    if (!isVisible() || !screen())
+        return;
+    const int grown = neededHeight();
+    if (grown > height() && screen()->availableGeometry().contains(frameGeometry().adjusted(0, 0, 0, grown - height())))
+        resize(width(), grown);
 }
 
 int IgnoreRuleComposer::neededHeight() const

@@ -59,6 +59,7 @@ private:
     void apply(const IgnoreRuleComposerScreen &screen);
     // What the page and the buttons need at the sheet's width.
     int neededHeight() const;
+    void growWithThePage();
 
     IgnoreRuleComposerPresenter *m_presenter;
     FolderAsker m_askFolder;
