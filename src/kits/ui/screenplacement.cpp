@@ -17,6 +17,7 @@ struct PlacementWish {
     QRect available;
     QSize preferred;
     QSize minimum;
+    PlacementGivingWay givingWay;
 };
 
 QMargins frameMarginsOf(const QWidget &window)
@@ -31,6 +32,8 @@ void applyPlacement(QWidget &window, const PlacementWish &wish)
 {
     const WindowPlacement placement = firstWindowPlacement(wish.available, frameMarginsOf(window), wish.preferred,
                                                            wish.minimum);
+    if (wish.givingWay)
+        wish.givingWay(placement);
     window.setMinimumSize(placement.minimum);
     window.resize(placement.size);
     if (placement.framePosition)
@@ -73,14 +76,20 @@ QRect availableAreaFor(const QWidget &window)
 
 } // namespace
 
-void placeWithinScreen(QWidget &window, QSize preferred)
+void placeWithinArea(QWidget &window, const QRect &available, QSize preferred, QSize minimum,
+                     const PlacementGivingWay &givingWay)
 {
-    window.ensurePolished();
-    const QSize minimum = window.minimumSizeHint().expandedTo(window.minimumSize());
-    const PlacementWish wish{availableAreaFor(window), preferred.expandedTo(minimum), minimum};
+    const PlacementWish wish{available, preferred.expandedTo(minimum), minimum, givingWay};
     applyPlacement(window, wish);
     if (!window.isVisible())
         new PlacementOnceFramed(window, wish);
+}
+
+void placeWithinScreen(QWidget &window, QSize preferred)
+{
+    window.ensurePolished();
+    placeWithinArea(window, availableAreaFor(window), preferred,
+                    window.minimumSizeHint().expandedTo(window.minimumSize()));
 }
 
 void placeWithinScreen(QWidget &window)
