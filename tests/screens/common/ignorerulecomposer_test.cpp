@@ -15,6 +15,9 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -345,6 +348,13 @@ TEST(IgnoreRuleComposer, ProjectFromAnArtefactIsItsProjectFolderAndAnArtefactFol
                                               "project\u2019s folder or its name."));
     saveScreenshot(sheet.composer, QStringLiteral("composer-project-refused"));
     expectLayoutHoldsAsShown(sheet.composer, QStringLiteral("composer"), QStringLiteral("project refused"));
+    // The sheet grew with the reason's lines: its page scrolls only where
+    // the sheet already takes its screen's whole height (the offscreen
+    // screen at scale 2).
+    const auto *page = sheet.find<QScrollArea>("composer-page");
+    EXPECT_TRUE(page->verticalScrollBar()->maximum() == 0
+                || sheet.composer->frameGeometry().height() == sheet.composer->screen()->availableGeometry().height())
+        << sheet.composer->frameGeometry().height();
     QTest::keyClick(sheet.value(), Qt::Key_Return);
     EXPECT_TRUE(harness.store().ignoreRules().rules().isEmpty()) << "Return while refused";
 

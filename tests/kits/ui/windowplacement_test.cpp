@@ -1,8 +1,8 @@
-#include "shell/windowplacement.h"
+#include "kits/ui/windowplacement.h"
 
 #include <gtest/gtest.h>
 
-using namespace tarnel;
+using namespace orv;
 
 namespace {
 
