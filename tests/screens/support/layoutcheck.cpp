@@ -215,8 +215,13 @@ void checkMinimumSizes(QWidget *root, const QList<QWidget *> &widgets, FaultList
             continue;
         const QSizePolicy policy = widget->sizePolicy();
         // An explicit minimum is the size the layout honours; without one the
-        // hint is, unless the policy says to ignore it.
-        const QSize hint = widget->minimumSizeHint();
+        // hint is, unless the policy says to ignore it. A height that may not
+        // shrink (Fixed, Minimum) makes the size hint's height the minimum, as
+        // layouts read it: a painted row squeezed below it cuts its text,
+        // where a text too wide is elided.
+        QSize hint = widget->minimumSizeHint();
+        if (!(policy.verticalPolicy() & QSizePolicy::ShrinkFlag))
+            hint.setHeight(std::max(hint.height(), widget->sizeHint().height()));
         const int minWidth = widget->minimumWidth() > 0                          ? widget->minimumWidth()
                              : policy.horizontalPolicy() == QSizePolicy::Ignored ? 0
                                                                                  : hint.width();
