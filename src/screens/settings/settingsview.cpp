@@ -156,7 +156,6 @@ QWidget *SettingsView::categoryList()
     using namespace layouting;
     auto *list = new QWidget;
     list->setObjectName(QStringLiteral("settings-categories"));
-    list->setFixedWidth(categoryListWidth);
     fillBackground(list, orv::withOpacity(AppTheme::panelFill(), 0.45));
     // One row per category, in the order of their table.
     QBoxLayout *rows = Column{margins(AppLayout::panelPadding), Spacing{AppLayout::listLineSpacing}}.attachTo(list);
@@ -167,7 +166,11 @@ QWidget *SettingsView::categoryList()
         connect(row, &QAbstractButton::clicked, this, [this, category] { selectCategory(category); });
     }
     rows->addStretch(1);
-    return list;
+    // A window shorter than the list (a small screen at a large scale)
+    // scrolls it rather than squeezing its rows.
+    QScrollArea *area = scrollPage(list, QStringLiteral("settings-categories-scroll"));
+    area->setFixedWidth(categoryListWidth);
+    return area;
 }
 
 layouting::Column SettingsView::detail(SettingsStore &settings, IgnoreRuleStore &rules)

@@ -101,6 +101,17 @@ TEST(SettingsScreen, OpensOnScanAndShowsEachCategoryUnderItsHeader)
         saveScreenshot(settings.view, QStringLiteral("settings-") + rawValue(category));
         expectLayoutHolds(settings.view, QStringLiteral("settings"), rawValue(category));
     }
+    // In the window on a small screen at scale 2 (683 x 384 less a panel,
+    // the frame and the menu bar) the categories scroll; none is squeezed.
+    settings.view->resize(680, 300);
+    settleEvents();
+    saveScreenshot(settings.view, QStringLiteral("settings-smallest-area"));
+    for (SettingsCategory category : allCases<SettingsCategory>()) {
+        auto *row = namedChild<QAbstractButton>(settings.view,
+                                                QStringLiteral("settings-category-") + rawValue(category));
+        EXPECT_GE(row->height(), row->sizeHint().height()) << rawValue(category).toStdString();
+    }
+    settings.view->resize(settings.window.size());
 
     settings.choose(SettingsCategory::systemPaths);
     const QList<SettingToggleRow *> rows = settings.view->page()->findChildren<SettingToggleRow *>();
