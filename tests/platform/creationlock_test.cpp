@@ -146,10 +146,11 @@ QByteArray ownStart()
 }
 
 // What stands at the lock's name is held while another keeps its flock,
-// whatever it says; otherwise judged by its holder (asked on this machine,
-// however old its lock), by its age (the file system's clock, either way)
-// where the holder cannot be asked, taken soon when it says nothing, and
-// refused when it says something else that is not yet stale.
+// whatever it says; otherwise judged by its holder (asked on this machine:
+// its process, if it started before the lock was written), by its age (the
+// file system's clock, either way) where the holder cannot be asked, taken
+// soon when it says nothing, and refused when it says something else that is
+// not yet stale.
 TEST(CreationLock, WhatStandsAtItsNameIsTakenOverOnlyWhenGoneAndRefusedWhenItSaysSomethingElse)
 {
     const qint64 stale = qint64(CreationLock::staleAfter.count()) + 60;
@@ -164,19 +165,28 @@ TEST(CreationLock, WhatStandsAtItsNameIsTakenOverOnlyWhenGoneAndRefusedWhenItSay
     };
     const qint64 ended = endedProcess();
     const QByteArray started = ownStart();
+    // A process that runs, started after this one and before any lock here.
+    QProcess laterProcess;
+    laterProcess.start(QStringLiteral("/bin/sleep"), {QStringLiteral("600")});
+    ASSERT_TRUE(laterProcess.waitForStarted(10'000));
+    const qint64 later = laterProcess.processId();
     const QByteArray other = described(with(42, &Holder::host, "elsewhere"));
     const Case cases[] = {
         {"this machine, its process ended", described(with(ended)), 0, false, Outcome::takenOver},
         {"this machine, an earlier boot", described(with(qint64(::getpid()), &Holder::boot, "earlier")), 0, false,
          Outcome::takenOver},
         {"this machine, its process runs", described(Holder()), 0, false, Outcome::held},
-        {"this machine, its process runs, its time 11 minutes back", described(Holder()), elevenMinutes, false,
-         Outcome::held},
         {"this machine, its process runs, its time 11 minutes ahead", described(Holder()), -elevenMinutes, false,
          Outcome::held},
         {"this machine, its process runs and started as it says",
          described(with(::getpid(), &Holder::started, started)), 0, false, Outcome::held},
-        {"this machine, its number now a later process's", described(with(::getpid(), &Holder::started, "1")), 0, false,
+        // A process that started after the lock was written is not its holder,
+        // whether the lock says when its holder started or not.
+        {"this machine, its number now a later process's", described(with(later, &Holder::started, started)), 0, false,
+         Outcome::takenOver},
+        {"this machine, no start said, its process started before the lock", described(with(later)), 0, false,
+         Outcome::held},
+        {"this machine, no start said, its number now a later process's", described(with(later)), 60, false,
          Outcome::takenOver},
         {"this machine, its process ended, flocked still", described(with(ended)), 0, true, Outcome::held},
         {"another machine, a moment ago", other, 0, false, Outcome::held},
