@@ -294,6 +294,57 @@ TEST(CreationLock, WhatIsNotARegularFileOfItsOwnIsRefusedAtOnceAndKept)
     EXPECT_EQ(bytesOf(at("others")), "theirs");
 }
 
+// A taker behind another's "<lock>.break", taking over the same gone lock,
+// waits for it and is told of the `.break` and its holder, not of the gone
+// lock's. A `.break` that is not a regular file of this user's is refused at
+// once with its name and kept, as at the lock's own name.
+TEST(CreationLock, AGoneLocksBreakIsWaitedForWhileHeldAndRefusedWhenItIsNoLock)
+{
+    const qint64 ended = endedProcess();
+    TreeBuilder tree;
+    tree.folder(QStringLiteral("folder/history.json.lock.break"))
+        .file(QStringLiteral("held/history.json.lock.break"), described(Holder()))
+        .file(QStringLiteral("others/history.json.lock.break"), QByteArray("theirs"));
+    tree.folder(QStringLiteral("fifo"));
+    const auto at = [&tree](const char *folder) -> QString {
+        return tree.path(QLatin1String(folder)) + QStringLiteral("/history.json.lock.break");
+    };
+    ASSERT_EQ(::mkfifo(QFile::encodeName(at("fifo")).constData(), 0600), 0);
+    const bool asRoot = ::geteuid() == 0;
+    if (asRoot) {
+        ASSERT_EQ(::chown(QFile::encodeName(at("others")).constData(), 65534, 65534), 0);
+    }
+    const int flock = ::open(QFile::encodeName(at("held")).constData(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(::flock(flock, LOCK_EX | LOCK_NB), 0);
+    using Kind = LockFailure::Kind;
+    const struct {
+        const char *folder;
+        Kind kind;
+    } cases[] = {{"held", Kind::held},
+                 {"folder", Kind::notARegularFile},
+                 {"fifo", Kind::notARegularFile},
+                 {"others", Kind::ofAnotherUser}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.folder);
+        if (!asRoot && QLatin1String(c.folder) == QLatin1String("others"))
+            continue;
+        const QString guarded = tree.path(QLatin1String(c.folder)) + QStringLiteral("/history.json");
+        const QByteArray gone = described(with(ended));
+        tree.file(QLatin1String(c.folder) + QStringLiteral("/history.json.lock"), gone);
+        QElapsedTimer took;
+        took.start();
+        const auto lock = CreationLock::acquire(guarded, c.kind == Kind::held ? brief : std::chrono::seconds(30));
+        ASSERT_FALSE(lock);
+        EXPECT_LT(took.elapsed(), 10'000) << "refused at once, not waited for";
+        EXPECT_EQ(lock.error().kind, c.kind);
+        EXPECT_EQ(lock.error().file, at(c.folder));
+        EXPECT_EQ(lock.error().holder.process, c.kind == Kind::held ? qint64(::getpid()) : 0);
+        EXPECT_EQ(bytesOf(guarded + QStringLiteral(".lock")), gone);
+        EXPECT_TRUE(QFileInfo::exists(at(c.folder)));
+    }
+    ::close(flock);
+}
+
 // A holder whose lock was taken over as stale (stalled for longer than the
 // stale time) finds another's file when it lets go, and leaves it.
 TEST(CreationLock, LettingGoRemovesOnlyTheHoldersOwnFile)
