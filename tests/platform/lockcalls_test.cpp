@@ -1,6 +1,6 @@
 // The lock of a file when the system's own calls answer what a network home,
 // a FAT stick or another process can make them answer: this test program
-// defines link, unlink, flock, open, pread, write, fsync and fstat, so the
+// defines link, unlink, flock, open, pread, write, fsync, fstat and lstat, so the
 // platform layer's calls come here first, and a test answers for them or
 // holds them. Every other call goes straight to the C library, and nothing is
 // refused before the call, as a seam would: the lock reads what the call
@@ -53,8 +53,11 @@ using FdCall = std::function<int(int fd)>;
 Call g_link;
 FdCall g_write; // answers an error for the descriptor, or 0 to let the call run
 FdCall g_fsync;
-FdCall g_beforeFstat;                        // runs before the call: an error answers for it, 0 lets it run
-qint64 g_fstatClockAhead = 0;                // seconds added to every time fstat answers
+FdCall g_beforeFstat;         // runs before the call: an error answers for it, 0 lets it run
+qint64 g_fstatClockAhead = 0; // seconds added to every time fstat answers
+// Changes what lstat answers for a path, as a cache in front of the file
+// system can.
+std::function<void(const char *path, struct stat *st)> g_lstatAnswer;
 std::function<int(const char *path)> g_open; // answers an error for the path, or 0
 FdCall g_pread;                              // answers an error, -1 for nothing read, or 0 to let the call run
 // Answers for flock while set: nothing lets the call run, 0 grants the lock
@@ -220,6 +223,14 @@ int flock(int fd, int operation) noexcept
     return real<int (*)(int, int)>("flock")(fd, operation);
 }
 
+int lstat(const char *path, struct stat *st) noexcept
+{
+    const int answered = real<int (*)(const char *, struct stat *)>("lstat")(path, st);
+    if (answered == 0 && g_lstatAnswer)
+        g_lstatAnswer(path, st);
+    return answered;
+}
+
 int open(const char *path, int flags, ...)
 {
     va_list rest;
@@ -378,25 +389,36 @@ TEST(LockCalls, ALockRemovedWhileItIsLookedAtIsTakenAtOnce)
 // Three takers of one gone lock, each step of theirs (link, flock, unlink)
 // taken in every order of turns: one holds it, and the others wait for it.
 // So also where flocks do not serialise the takers, each granted at once (two
-// machines over sshfs) or refused (an NFS home without its lock daemon): a
-// gone lock is removed only while it is the very file judged.
+// machines over sshfs) or refused (an NFS home without its lock daemon), and
+// where links are refused too over a lock that says nothing, which a taker's
+// new lock also says while it is written: a gone lock is removed only while
+// it is the very file judged.
 TEST(LockCalls, ThreeTakersOfOneGoneLockInEveryOrderLeaveOneHolder)
 {
-    for (const std::optional<int> flocks : {std::optional<int>(), std::optional<int>(0), std::optional<int>(ENOLCK)}) {
+    const struct {
+        std::optional<int> flocks; // the real call's answer where none
+        bool linksWork;
+    } setups[] = {{std::nullopt, true}, {0, true}, {ENOLCK, true}, {0, false}};
+    for (const auto &setup : setups) {
+        const Answering links([&setup](const char *from, const char *to) {
+            return setup.linksWork ? realLink(from, to) : answer(EPERM);
+        });
         std::array<int, 3> order{0, 1, 2};
         do {
             for (const int steps : {1, 2, 3, 5}) {
-                SCOPED_TRACE(QStringLiteral("%1%2%3 by %4, flock %5")
+                SCOPED_TRACE(QStringLiteral("%1%2%3 by %4, flock %5, links %6")
                                  .arg(order[0])
                                  .arg(order[1])
                                  .arg(order[2])
                                  .arg(steps)
-                                 .arg(flocks ? QString::number(*flocks) : QStringLiteral("shared"))
+                                 .arg(setup.flocks ? QString::number(*setup.flocks) : QStringLiteral("shared"))
+                                 .arg(setup.linksWork)
                                  .toStdString());
-                g_flock = [flocks](int) { return flocks; };
+                g_flock = [&setup](int) { return setup.flocks; };
                 TreeBuilder tree;
-                tree.file(QStringLiteral("data/history.json.lock"), goneHolder());
+                tree.file(QStringLiteral("data/history.json.lock"), setup.linksWork ? goneHolder() : QByteArray());
                 const QString guarded = tree.path(QStringLiteral("data/history.json"));
+                ASSERT_TRUE(ageBy(guarded + QStringLiteral(".lock"), 60));
                 Turns turns(order, steps);
                 g_beforeStep = [&turns](const char *) { turns.step(); };
                 std::mutex holding;
@@ -624,6 +646,56 @@ TEST(LockCalls, AHeldLockWithASecondNameWhoseLookIsCutShortIsLookedAtAgain)
     ASSERT_FALSE(lock);
     EXPECT_EQ(lock.error().kind, Kind::held);
     EXPECT_EQ(lock.error().holder.process, qint64(::getpid()));
+}
+
+// Another taker removes the gone lock and makes its own as this one makes
+// its `.break`: this one removes the gone lock only while its name still
+// names it and still reads as it did. Through a FUSE mount that answers by
+// name from its caches (bindfs, sshfs) the new lock may still show the gone
+// one's device and inode; and where links are refused a new lock says
+// nothing while it is written, as a gone one may.
+TEST(LockCalls, AGoneLockIsRemovedOnlyWhileItsNameStillNamesItAndReadsAsIt)
+{
+    for (const bool cached : {true, false}) {
+        SCOPED_TRACE(cached ? "the gone lock's device and inode shown" : "the new lock reads as the gone one");
+        TreeBuilder tree;
+        tree.file(QStringLiteral("data/history.json.lock"), cached ? goneHolder() : QByteArray());
+        const QString guarded = tree.path(QStringLiteral("data/history.json"));
+        const QByteArray lockPath = QFile::encodeName(guarded + QStringLiteral(".lock"));
+        ASSERT_TRUE(ageBy(QFile::decodeName(lockPath), 60));
+        struct stat gone {};
+        ASSERT_EQ(::lstat(lockPath.constData(), &gone), 0);
+        bool replaced = false;
+        Held other;
+        int beingMade = -1;
+        const Answering otherFirst([&](const char *from, const char *to) {
+            if (!replaced && QByteArray(to) == lockPath + ".break") {
+                replaced = true;
+                ::unlink(lockPath.constData());
+                if (cached)
+                    other = heldLock(guarded);
+                else
+                    beingMade = ::open(lockPath.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+                if (beingMade >= 0)
+                    (void)::flock(beingMade, LOCK_EX);
+            }
+            return realLink(from, to);
+        });
+        g_lstatAnswer = [&](const char *path, struct stat *st) {
+            if (cached && replaced && QByteArray(path) == lockPath) {
+                st->st_dev = gone.st_dev;
+                st->st_ino = gone.st_ino;
+            }
+        };
+        const auto lock = CreationLock::acquire(guarded, brief);
+        g_lstatAnswer = {};
+        ASSERT_TRUE(replaced);
+        ASSERT_FALSE(lock) << "the other's lock was removed";
+        EXPECT_EQ(lock.error().kind, Kind::held);
+        EXPECT_EQ(lock.error().holder.process, cached ? qint64(::getpid()) : 0);
+        if (beingMade >= 0)
+            ::close(beingMade);
+    }
 }
 
 // Where links are refused, the lock is made and then flocked. A maker held up

@@ -37,13 +37,9 @@ constexpr qint64 clocksApartSeconds = 3;
 // (a container) cannot be asked about by its number.
 QByteArray processNamespace()
 {
-#if defined(__linux__)
     char target[64];
     const ssize_t length = ::readlink("/proc/self/ns/pid", target, sizeof target);
     return length > 0 ? QByteArray(target, length) : QByteArray();
-#else
-    return QByteArrayLiteral("none");
-#endif
 }
 
 // When the process started, in clock ticks since boot (the 22nd field of
@@ -106,10 +102,9 @@ Description described(QByteArray contents)
 enum class Liveness { gone, runs, cannotAsk };
 
 // Whether the holder described is gone, asked on this machine: its boot is
-// over, or its process number runs no process or a later one (another start
-// than its lock says, or one after its lock was written, `lockAge` seconds
-// ago by the file system's clock). A holder elsewhere, or in another process
-// namespace, cannot be asked.
+// over, or its process number runs no process or a later one (started at
+// another time than its lock says, or after its lock was written `lockAge`
+// seconds ago). One elsewhere, or in another process namespace, cannot be.
 Liveness livenessOf(const Description &holder, qint64 lockAge)
 {
     if (holder.host != QSysInfo::machineHostName().toUtf8() || holder.machine != QSysInfo::machineUniqueId())
@@ -124,10 +119,9 @@ Liveness livenessOf(const Description &holder, qint64 lockAge)
     struct timespec sinceBoot {};
     ::clock_gettime(CLOCK_BOOTTIME, &sinceBoot);
     const qint64 processAge = qint64(sinceBoot.tv_sec) - start.toLongLong() / ::sysconf(_SC_CLK_TCK);
-    const bool later = !start.isEmpty()
-                       && ((!holder.started.isEmpty() && holder.started != start)
-                           || processAge < lockAge - clocksApartSeconds);
-    return later ? Liveness::gone : Liveness::runs;
+    const bool later = (!holder.started.isEmpty() && holder.started != start)
+                       || processAge < lockAge - clocksApartSeconds;
+    return !start.isEmpty() && later ? Liveness::gone : Liveness::runs;
 }
 
 // Whether `path` names the file `st` describes, or the one open as `fd`.
@@ -150,6 +144,7 @@ struct Standing {
     struct stat st {};
     bool seen = false; // `st` tells what stands there, and nothing went
     bool flockHeld = false;
+    QByteArray contents;
     Description said;
     int fd = -1;
 
@@ -183,7 +178,7 @@ struct Standing {
         flockHeld = locked == EWOULDBLOCK;
         if (locked != 0 && locked != EWOULDBLOCK && locked != ENOLCK)
             return locked;
-        QByteArray contents(1024, '\0');
+        contents.resize(1024);
         ssize_t got = 0;
         do
             got = ::pread(fd, contents.data(), size_t(contents.size()), 0);
@@ -195,15 +190,20 @@ struct Standing {
         // what was read of it may be anything: FAT through FUSE gives zeros.
         if (after.st_nlink == 0)
             return ENOENT;
-        said = described(contents.left(got));
+        contents.truncate(got);
+        said = described(contents);
         // Less than the file holds: a look cut short, to be made again.
-        return got < std::min<qint64>(after.st_size, contents.size()) ? EAGAIN : 0;
+        return got < std::min<qint64>(after.st_size, 1024) ? EAGAIN : 0;
     }
 
-    // Removes the file at `path` if it is still this one.
+    // Removes the file at `path` if it is still this one and still reads as
+    // it did: a FUSE mount that answers by name from its caches (bindfs,
+    // sshfs) may show a file another has made there since with this one's
+    // device and inode.
     void removeFrom(const QByteArray &path) const
     {
-        if (seen && names(path, st))
+        Standing again;
+        if (seen && names(path, st) && again.lookAt(path) == 0 && again.contents == contents)
             ::unlink(path.constData());
     }
 };
@@ -316,8 +316,9 @@ private:
 };
 
 // What stands in the way of taking the lock at `path`, its kind and holder,
-// or nothing when nothing stands there or its holder is gone: the rules in
-// the order the README states them. `standing` keeps the look for a removal.
+// or nothing when nothing stands there or its holder is gone: what is no lock
+// of this user's at all, then the README's rules in its order. `standing`
+// keeps the look for a removal.
 std::optional<LockFailure> inTheWay(const QByteArray &path, Standing &standing, const Draft &draft)
 {
     const int looked = standing.lookAt(path);
@@ -361,10 +362,9 @@ std::optional<LockFailure> removeIfGone(const QByteArray &path, const Draft &dra
     return stands;
 }
 
-// Takes over the lock at `lockPath` where its holder is gone, removing it
-// only under "<lock>.break" (whose name is never free while another takes
-// over) and only while it is the very file judged; otherwise answers what
-// stands in the way, at the lock or at its `.break`.
+// Takes over the lock at `lockPath` where its holder is gone, removing it only
+// under "<lock>.break" and while it is the very file judged; otherwise answers
+// what stands in the way, at the lock or at its `.break`.
 std::optional<LockFailure> takeOverIfGone(const QByteArray &lockPath, Draft &draft)
 {
     Standing lock;
