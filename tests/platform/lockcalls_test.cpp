@@ -58,8 +58,9 @@ qint64 g_fstatClockAhead = 0; // seconds added to every time fstat answers
 // Changes what lstat answers for a path, as a cache in front of the file
 // system can.
 std::function<void(const char *path, struct stat *st)> g_lstatAnswer;
-std::function<int(const char *path)> g_open; // answers an error for the path, or 0
-FdCall g_pread;                              // answers an error, -1 for nothing read, or 0 to let the call run
+std::function<int(const char *path)> g_open;   // answers an error for the path, or 0
+std::function<int(const char *path)> g_unlink; // answers an error for the path, or 0
+FdCall g_pread;                                // answers an error, -1 for nothing read, or 0 to let the call run
 // Answers for flock while set: nothing lets the call run, 0 grants the lock
 // at once (as each of two machines does that do not share their locks), or
 // an error refuses it.
@@ -211,6 +212,8 @@ int unlink(const char *path) noexcept
 {
     if (g_beforeStep)
         g_beforeStep("unlink");
+    if (const int error = g_unlink ? g_unlink(path) : 0)
+        return answer(error);
     return real<int (*)(const char *)>("unlink")(path);
 }
 
@@ -696,6 +699,25 @@ TEST(LockCalls, AGoneLockIsRemovedOnlyWhileItsNameStillNamesItAndReadsAsIt)
         if (beingMade >= 0)
             ::close(beingMade);
     }
+}
+
+// A gone lock whose removal fails (a disk error) is looked at again after a
+// pause until patience runs out, and kept: the takeover never spins.
+TEST(LockCalls, AGoneLockThatCannotBeRemovedIsWaitedForNotRetriedWithoutEnd)
+{
+    TreeBuilder tree;
+    tree.file(QStringLiteral("data/history.json.lock"), goneHolder());
+    const QString guarded = tree.path(QStringLiteral("data/history.json"));
+    const QByteArray lockPath = QFile::encodeName(guarded + QStringLiteral(".lock"));
+    int tries = 0;
+    // Removed at the thousandth try, so a spinning takeover ends too.
+    g_unlink = [&](const char *path) { return path == lockPath && ++tries <= 1000 ? EIO : 0; };
+    const auto lock = CreationLock::acquire(guarded, brief);
+    g_unlink = {};
+    ASSERT_FALSE(lock);
+    EXPECT_EQ(lock.error().kind, Kind::held);
+    EXPECT_LT(tries, 100) << "tried again without a pause";
+    EXPECT_EQ(bytesOf(QFile::decodeName(lockPath)), goneHolder());
 }
 
 // Where links are refused, the lock is made and then flocked. A maker held up

@@ -196,15 +196,14 @@ struct Standing {
         return got < std::min<qint64>(after.st_size, 1024) ? EAGAIN : 0;
     }
 
-    // Removes the file at `path` if it is still this one and still reads as
-    // it did: a FUSE mount that answers by name from its caches (bindfs,
-    // sshfs) may show a file another has made there since with this one's
-    // device and inode.
-    void removeFrom(const QByteArray &path) const
+    // Removes the file at `path` while it is still this one and reads as it
+    // did: a FUSE mount answering by name from its caches (bindfs, sshfs) may
+    // show another's new file there with this one's device and inode.
+    bool removeFrom(const QByteArray &path) const
     {
         Standing again;
-        if (seen && names(path, st) && again.lookAt(path) == 0 && again.contents == contents)
-            ::unlink(path.constData());
+        const bool same = seen && names(path, st) && again.lookAt(path) == 0 && again.contents == contents;
+        return same && (::unlink(path.constData()) == 0 || errno == ENOENT);
     }
 };
 
@@ -358,13 +357,13 @@ std::optional<LockFailure> removeIfGone(const QByteArray &path, const Draft &dra
     Standing standing;
     std::optional<LockFailure> stands = inTheWay(path, standing, draft);
     if (!stands)
-        standing.removeFrom(path);
+        (void)standing.removeFrom(path);
     return stands;
 }
 
 // Takes over the lock at `lockPath` where its holder is gone, removing it only
-// under "<lock>.break" and while it is the very file judged; otherwise answers
-// what stands in the way, at the lock or at its `.break`.
+// under "<lock>.break" and while it is the very file judged (one made anew is
+// waited for); otherwise answers what stands at the lock or its `.break`.
 std::optional<LockFailure> takeOverIfGone(const QByteArray &lockPath, Draft &draft)
 {
     Standing lock;
@@ -377,9 +376,10 @@ std::optional<LockFailure> takeOverIfGone(const QByteArray &lockPath, Draft &dra
         return removeIfGone(breakPath, draft);
     if (placed != 0)
         return LockFailure{Kind::cannotMake, QFile::decodeName(breakPath), placed, {}};
-    lock.removeFrom(lockPath);
+    const bool removed = lock.removeFrom(lockPath);
     draft.unplace(breakPath, fd);
-    return {};
+    return removed ? std::nullopt
+                   : std::optional(LockFailure{Kind::held, QFile::decodeName(lockPath), EWOULDBLOCK, {}});
 }
 
 } // namespace
