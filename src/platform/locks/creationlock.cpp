@@ -25,7 +25,7 @@ namespace tarnel::platform {
 namespace {
 
 constexpr char header[] = "tarnel-lock 2\n";
-using Kind = LockFailure::Kind;
+using LockKind = LockFailure::Kind;
 
 // How long contents that say nothing may be a lock being written.
 constexpr qint64 makingSeconds = 5;
@@ -64,10 +64,9 @@ QByteArray describeThisProcess()
            + QByteArray::number(QRandomGenerator::global()->generate64(), 16) + '\n';
 }
 
-// A lock's contents, read once. The process is 0 unless the description is
-// whole (the header, a process and a token): only then is its holder named.
-// One that says nothing yet is a lock being written where links are refused,
-// or one a kill or a crash cut short (FAT pads it with NUL bytes).
+// A lock's contents, read once: a holder is named (its process) only when it
+// is whole, with header, process and token. One that says nothing yet is being
+// written where links are refused, or was cut short (FAT pads NUL bytes).
 struct Description {
     QByteArray host, machine, boot, space, started;
     qint64 process = 0;
@@ -325,29 +324,29 @@ std::optional<LockFailure> inTheWay(const QByteArray &path, Standing &standing, 
     const qint64 age = draft.now() - qint64(standing.st.st_mtime);
     const bool stale = std::abs(age) > qint64(CreationLock::staleAfter.count());
     const Liveness liveness = said.whole ? livenessOf(said, age) : Liveness::cannotAsk;
-    const auto stands = [&](Kind kind, int error = 0) -> std::optional<LockFailure> {
+    const auto stands = [&](LockKind kind, int error = 0) -> std::optional<LockFailure> {
         const LockHolder holder{said.process, QString::fromUtf8(said.host), liveness != Liveness::cannotAsk};
-        return LockFailure{kind, QFile::decodeName(path), kind == Kind::held ? EWOULDBLOCK : error, holder};
+        return LockFailure{kind, QFile::decodeName(path), kind == LockKind::held ? EWOULDBLOCK : error, holder};
     };
     standing.seen = standing.seen && looked != ENOENT;
     if (looked == ENOENT)
         return {};
     if (standing.seen && !S_ISREG(standing.st.st_mode))
-        return stands(Kind::notARegularFile);
+        return stands(LockKind::notARegularFile);
     if (standing.seen && standing.st.st_uid != draft.owner())
-        return stands(Kind::ofAnotherUser);
+        return stands(LockKind::ofAnotherUser);
     if (standing.flockHeld)
-        return stands(Kind::held);
+        return stands(LockKind::held);
     if (looked != 0)
-        return stands(Kind::cannotLook, looked);
+        return stands(LockKind::cannotLook, looked);
     if (said.whole)
         return liveness == Liveness::gone || (liveness == Liveness::cannotAsk && stale) ? std::nullopt
-                                                                                        : stands(Kind::held);
+                                                                                        : stands(LockKind::held);
     if (standing.st.st_nlink != 1)
-        return stands(Kind::secondName);
+        return stands(LockKind::secondName);
     if (said.saysNothing)
-        return std::abs(age) > makingSeconds ? std::nullopt : stands(Kind::held);
-    return stale ? std::nullopt : stands(Kind::unsaid);
+        return std::abs(age) > makingSeconds ? std::nullopt : stands(LockKind::held);
+    return stale ? std::nullopt : stands(LockKind::unsaid);
 }
 
 // Removes what stands at `path` once its holder is gone, while it is still
@@ -375,11 +374,11 @@ std::optional<LockFailure> takeOverIfGone(const QByteArray &lockPath, Draft &dra
     if (placed == EEXIST)
         return removeIfGone(breakPath, draft);
     if (placed != 0)
-        return LockFailure{Kind::cannotMake, QFile::decodeName(breakPath), placed, {}};
+        return LockFailure{LockKind::cannotMake, QFile::decodeName(breakPath), placed, {}};
     const bool removed = lock.removeFrom(lockPath);
     draft.unplace(breakPath, fd);
     return removed ? std::nullopt
-                   : std::optional(LockFailure{Kind::held, QFile::decodeName(lockPath), EWOULDBLOCK, {}});
+                   : std::optional(LockFailure{LockKind::held, QFile::decodeName(lockPath), EWOULDBLOCK, {}});
 }
 
 } // namespace
@@ -394,12 +393,12 @@ Result<CreationLock, LockFailure> CreationLock::acquire(const QString &guarded, 
 {
     const std::optional<QByteArray> guardedPath = pathBytes(guarded);
     if (!guardedPath)
-        return Failure<LockFailure>{{Kind::cannotMake, lockPathOf(guarded), unusablePathError().code, {}}};
+        return Failure<LockFailure>{{LockKind::cannotMake, lockPathOf(guarded), unusablePathError().code, {}}};
     const QByteArray lockPath = *guardedPath + ".lock";
     const qsizetype slash = guardedPath->lastIndexOf('/');
     Draft draft(describeThisProcess());
     if (const int error = draft.make(guardedPath->left(slash + 1), guardedPath->mid(slash + 1)))
-        return Failure<LockFailure>{{Kind::cannotMake, QFile::decodeName(lockPath), error, {}}};
+        return Failure<LockFailure>{{LockKind::cannotMake, QFile::decodeName(lockPath), error, {}}};
     QElapsedTimer waited;
     waited.start();
     unsigned long pauseMs = 1;
@@ -412,14 +411,15 @@ Result<CreationLock, LockFailure> CreationLock::acquire(const QString &guarded, 
             return CreationLock(lockPath, draft.keep(fd));
         }
         if (placed != EEXIST)
-            return Failure<LockFailure>{{Kind::cannotMake, QFile::decodeName(lockPath), placed, {}}};
+            return Failure<LockFailure>{{LockKind::cannotMake, QFile::decodeName(lockPath), placed, {}}};
         const std::optional<LockFailure> stands = takeOverIfGone(lockPath, draft);
         if (!stands)
             continue;
-        if ((stands->kind != Kind::held && stands->kind != Kind::cannotLook) || waited.elapsed() >= patience.count())
+        if ((stands->kind != LockKind::held && stands->kind != LockKind::cannotLook)
+            || waited.elapsed() >= patience.count())
             return Failure<LockFailure>{*stands};
         if (stop.isCancelled())
-            return Failure<LockFailure>{{Kind::cancelled, QFile::decodeName(lockPath), ECANCELED, {}}};
+            return Failure<LockFailure>{{LockKind::cancelled, QFile::decodeName(lockPath), ECANCELED, {}}};
         // Short pauses, so that a waiter whose owner goes away stops soon.
         QThread::msleep(pauseMs);
         pauseMs = std::min<unsigned long>(pauseMs * 2, 50);
