@@ -157,7 +157,7 @@ QString lockFailureText(const platform::LockFailure &failure, const QString &fol
                + platform::fileErrorText(failure.error) + QStringLiteral(").");
     case Kind::cannotLook:
         return notLocked + failure.file + QStringLiteral(" cannot be read (") + platform::fileErrorText(failure.error)
-               + QStringLiteral("). The file is saved again once its lock can be read.");
+               + QStringLiteral("). It is kept, and the file can be saved again once it can be read.");
     case Kind::cancelled:
         break;
     }
