@@ -127,6 +127,24 @@ const Location osCacheLocations[] = {
      "brew cleanup / next brew install re-fetches"},
 };
 
+// The types that only one category's locations hold, so that a system that
+// does not offer the category holds none of them.
+struct CategoryType {
+    ArtefactType type;
+    platform::DeveloperCategory platform::DeveloperCategories::*category;
+};
+
+const CategoryType categoryTypes[] = {
+    {derivedDataLocation.type, &platform::DeveloperCategories::xcode},
+    {moduleCacheLocation.type, &platform::DeveloperCategories::xcode},
+    {archivesLocation.type, &platform::DeveloperCategories::xcode},
+    {deviceSupportLocation.type, &platform::DeveloperCategories::xcode},
+    // Kept in Xcode's archives and builds.
+    {ArtefactType::dsym, &platform::DeveloperCategories::xcode},
+    {ArtefactType::coreSimulatorUnavailableDevice, &platform::DeveloperCategories::simulators},
+    {ArtefactType::coreSimulatorRuntime, &platform::DeveloperCategories::simulators},
+};
+
 QString joined(const QString &folder, const QString &relative)
 {
     if (folder.endsWith(QLatin1Char('/')))
@@ -323,6 +341,13 @@ QList<ArtefactItem> SystemPathsScanner::osCacheItems() const
     for (const Location &location : osCacheLocations)
         appendIfPresent(*this, location, items);
     return items;
+}
+
+bool canBeFound(ArtefactType type, const platform::DeveloperCategories &categories)
+{
+    return std::none_of(std::begin(categoryTypes), std::end(categoryTypes), [&](const CategoryType &row) {
+        return row.type == type && !(categories.*row.category).offered;
+    });
 }
 
 } // namespace tarnel

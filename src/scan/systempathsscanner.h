@@ -3,6 +3,7 @@
 #include "model/artefactitem.h"
 #include "platform/cancellation.h"
 #include "platform/files/filesystem.h"
+#include "platform/platformtables.h"
 
 #include <QDateTime>
 #include <QList>
@@ -59,5 +60,12 @@ private:
     std::optional<QString> m_homeOverride;
     const platform::FileSystem *m_fs = nullptr;
 };
+
+// Whether a scan can find artefacts of `type` on a system that offers these
+// developer categories. A type that only the locations of a category hold
+// (Xcode's folders and the symbols they keep, the simulators) cannot be found
+// where the category is not offered; a project's folders are found anywhere.
+bool canBeFound(ArtefactType type,
+                const platform::DeveloperCategories &categories = platform::platformTables().developerCategories);
 
 } // namespace tarnel

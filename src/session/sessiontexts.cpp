@@ -181,6 +181,15 @@ QString writeRefusalText(int error, const QString &file, const QString &folder)
         return cannot + QStringLiteral(": make room within your disk quota, and the file can be saved again.");
     if (error == EIO)
         return cannot + QStringLiteral(": the disk failed to read or write, so check it before saving again.");
+    // Each save makes its folder first: the folder went away during this one.
+    if (error == ENOENT)
+        return cannot
+               + QStringLiteral(": the folder was removed while the file was saved, and the next save makes "
+                                "it again.");
+    if (error == ENOTDIR)
+        return cannot
+               + QStringLiteral(": something that is not a folder stands where a folder of that path "
+                                "belongs; move it away, and the file can be saved again.");
     return QString();
 }
 

@@ -54,7 +54,8 @@ QString tooLargeToWriteText(qint64 maxBytes);
 QString lockFailureText(const platform::LockFailure &failure, const QString &folder);
 // Why `file` could not be written in `folder`, with what helps: the folder
 // refuses it (EACCES, EPERM, EROFS), its disk has no room (ENOSPC, EDQUOT)
-// or fails (EIO). Empty for any other error.
+// or fails (EIO), or the folder went away (ENOENT) or a file took a folder's
+// place in its path (ENOTDIR). Empty for any other error.
 QString writeRefusalText(int error, const QString &file, const QString &folder);
 // "128 MiB", or the bytes when the limit is not a whole number of MiB.
 QString limitText(qint64 bytes);

@@ -3,6 +3,7 @@
 #include "app/cleanrecordstore.h"
 #include "config/ignorerulestore.h"
 #include "config/settingsstore.h"
+#include "kits/ui/screenplacement.h"
 #include "platform/files/filesystem.h"
 #include "platform/gui/desktopworkspace.h"
 #include "shell/branding.h"
@@ -12,7 +13,6 @@
 #include "shell/savepanel.h"
 #include "shell/sidebar.h"
 #include "shell/tarnelcommands.h"
-#include "shell/windowplacement.h"
 #include "widgets/apptheme.h"
 #include "widgets/builders.h"
 #include "widgets/layoutbuilder.h"
@@ -149,46 +149,20 @@ void ContentView::apply(const WindowScreen &screen, ChangeCoalescer::Parts parts
 
 void ContentView::placeIn(const QRect &available)
 {
-    // The window manager frames the window only when it first shows it:
-    // until then the placement counts no frame, and it is worked out again
-    // once the frame is known.
-    m_areaToPlaceIn = isVisible() ? std::nullopt : std::optional<QRect>(available);
-    place(available);
-}
-
-void ContentView::place(const QRect &available)
-{
-    const QRect frame = frameGeometry();
-    const QRect inner = geometry();
-    const QMargins frameMargins(inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
-                                frame.bottom() - inner.bottom());
-    const QSize preferred(TarnelProduct::defaultWindowWidth, TarnelProduct::defaultWindowHeight);
     // The window's own minimum, measured before a placement made its detail
     // column give way (the layouts learn of that only later).
     if (!m_ownMinimum.isValid())
         m_ownMinimum = minimumSizeHint();
-    const WindowPlacement placement = firstWindowPlacement(available, frameMargins, preferred, m_ownMinimum);
-    // On a screen smaller than that the detail column gives way as much as
-    // the window must, and its pages scroll.
-    const QSize detailGivenWay = QSize(DetailHost::minimumScreenWidth, DetailHost::minimumScreenHeight)
-                                 - (m_ownMinimum - placement.minimum);
-    m_detail->setMinimumSize(detailGivenWay);
-    m_split->setMinimumWidth(detailGivenWay.width());
-    // Set on the window too: a hidden window's layout would learn of its
-    // parts' new minimum only when shown, after the resize below.
-    setMinimumSize(placement.minimum);
-    resize(placement.size);
-    if (placement.framePosition)
-        move(*placement.framePosition);
-}
-
-bool ContentView::event(QEvent *event)
-{
-    // Framing the window moves it; only that move, so the window stays
-    // where the user moves it next.
-    if (m_areaToPlaceIn && event->type() == QEvent::Move && frameGeometry() != geometry())
-        place(*std::exchange(m_areaToPlaceIn, std::nullopt));
-    return QMainWindow::event(event);
+    const QSize preferred(TarnelProduct::defaultWindowWidth, TarnelProduct::defaultWindowHeight);
+    orv::placeWithinArea(*this, available, preferred, m_ownMinimum, [this](const orv::WindowPlacement &placement) {
+        // On a screen smaller than that the detail column gives way as much
+        // as the window must, and its pages scroll.
+        const QSize detailGivenWay = QSize(DetailHost::minimumScreenWidth, DetailHost::minimumScreenHeight)
+                                     - (m_ownMinimum - placement.minimum);
+        m_detail->setMinimumSize(detailGivenWay);
+        // The split holds the column's minimum width too.
+        m_split->setMinimumWidth(detailGivenWay.width());
+    });
 }
 
 void ContentView::resizeEvent(QResizeEvent *event)

@@ -20,7 +20,6 @@
 class QSplitter;
 
 #include <functional>
-#include <optional>
 
 namespace tarnel {
 
@@ -54,8 +53,9 @@ public:
 
     // Sizes the window for a screen whose available area (the screen less
     // the desktop's panels) is `available`, before it is first shown:
-    // firstWindowPlacement with the window's default and minimum sizes, and
-    // again with its frame once the window manager has framed it.
+    // placeWithinArea with the window's default and minimum sizes, the
+    // detail column giving way with the window's minimum, and again with its
+    // frame once the window manager has framed it.
     void placeIn(const QRect &available);
 
     // How often the start-up task ran (once per window).
@@ -66,13 +66,11 @@ public:
 protected:
     void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
-    bool event(QEvent *event) override;
 
 private:
     QSplitter *splitView();
     void apply(const WindowScreen &screen, ChangeCoalescer::Parts parts, bool animated);
     QWidget *buildScreen(DetailScreen screen);
-    void place(const QRect &available);
 
     ScreenFactory m_screens;
     AppStore *m_store = nullptr;
@@ -85,8 +83,6 @@ private:
     bool m_started = false;
     int m_startCount = 0;
     QFuture<void> m_startUp;
-    // Until the window is framed.
-    std::optional<QRect> m_areaToPlaceIn;
     // Before its first placement.
     QSize m_ownMinimum;
 };

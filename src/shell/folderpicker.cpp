@@ -1,6 +1,7 @@
 #include "shell/folderpicker.h"
 
 #include "kits/ui/plaintext.h"
+#include "kits/ui/screenplacement.h"
 #include "shell/shelltexts.h"
 
 #include <QDir>
@@ -68,6 +69,7 @@ std::unique_ptr<QFileDialog> makeFolderPanel(QWidget *parent, const FolderQuesti
         message->setWordWrap(true);
         addMessageAbove(*dialog, message);
     }
+    orv::placeWithinScreen(*dialog);
     return dialog;
 }
 

@@ -1,5 +1,8 @@
 #include "shell/instancetexts.h"
 
+#include "platform/files/filesystem.h"
+
+#include <QFileInfo>
 #include <QStringList>
 
 #include <cerrno>
@@ -45,62 +48,44 @@ QString runningProcess(std::optional<qint64> holderProcessId)
                            : QStringLiteral("Tarnel is already running");
 }
 
-QString whatStandsThere(const LockFileFinding &finding)
-{
-    using Kind = LockFileFinding::Kind;
-    switch (finding.kind) {
-    case Kind::link:
-        return QStringLiteral("is a link");
-    case Kind::folder:
-        return QStringLiteral("is a folder");
-    case Kind::notARegularFile:
-        return QStringLiteral("is not a regular file");
-    case Kind::anotherUsersFile:
-        return QStringLiteral("belongs to %1").arg(finding.ownerName);
-    case Kind::unopenable:
-    case Kind::cannotBeMade:
-        break;
-    }
-    return {};
-}
-
 // The file is not there, so there is nothing to remove: what is true of its
 // folder, and what would let the file be made.
-QString whyNothingCanBeMade(const QString &lockPath, const LockFileFinding &finding)
+QString whyNothingCanBeMade(const QString &lockPath, int error)
 {
+    const QString folder = QFileInfo(lockPath).absolutePath();
     const QString start = QStringLiteral("Tarnel did not start: ") + lockPath + QStringLiteral(" cannot be made");
-    const QString words = QStringLiteral(" (") + finding.systemError + QLatin1Char(')');
-    switch (finding.error) {
+    const QString words = QStringLiteral(" (") + platform::fileErrorText(error) + QLatin1Char(')');
+    switch (error) {
     case EACCES:
-        return start + QStringLiteral(", because this user may not write in the folder ") + finding.folder + words
+        return start + QStringLiteral(", because this user may not write in the folder ") + folder + words
                + QStringLiteral("; let it write there and start Tarnel again.");
     case EROFS:
-        return start + QStringLiteral(", because the folder ") + finding.folder
+        return start + QStringLiteral(", because the folder ") + folder
                + QStringLiteral(" is on a file system mounted read-only") + words
                + QStringLiteral("; start Tarnel again once it can be written.");
     case ENOSPC:
-        return start + QStringLiteral(", because the disk that holds ") + finding.folder
+        return start + QStringLiteral(", because the disk that holds ") + folder
                + QStringLiteral(" has no room for a new file") + words
                + QStringLiteral("; free some space on it and start Tarnel again.");
     case EDQUOT:
-        return start + QStringLiteral(", because this user's disk quota on the disk that holds ") + finding.folder
+        return start + QStringLiteral(", because this user's disk quota on the disk that holds ") + folder
                + QStringLiteral(" is used up") + words + QStringLiteral("; free some of it and start Tarnel again.");
     default:
-        return start + QStringLiteral(" in the folder ") + finding.folder + words + QLatin1Char('.');
+        return start + QStringLiteral(" in the folder ") + folder + words + QLatin1Char('.');
     }
 }
 
 // A lock file that is there but cannot be opened for writing: on a file
 // system mounted read-only nothing can be removed either, and nothing but
 // the mount is to blame; a refusal of this user's access is the file's.
-QString whyItCannotBeOpened(const QString &lockPath, const LockFileFinding &finding)
+QString whyItCannotBeOpened(const QString &lockPath, int error)
 {
     const QString start = QStringLiteral("Tarnel did not start: ") + lockPath;
-    const QString words = QStringLiteral(" (") + finding.systemError + QLatin1Char(')');
-    switch (finding.error) {
+    const QString words = QStringLiteral(" (") + platform::fileErrorText(error) + QLatin1Char(')');
+    switch (error) {
     case EROFS:
-        return start + QStringLiteral(" cannot be opened for writing, because the folder ") + finding.folder
-               + QStringLiteral(" is on a file system mounted read-only") + words
+        return start + QStringLiteral(" cannot be opened for writing, because the folder ")
+               + QFileInfo(lockPath).absolutePath() + QStringLiteral(" is on a file system mounted read-only") + words
                + QStringLiteral("; start Tarnel again once it can be written.");
     case EACCES:
     case EPERM:
@@ -145,14 +130,33 @@ QString notListeningHolderText(std::optional<qint64> holderProcessId, const QStr
            + reasons + QStringLiteral("). Switch to its window.");
 }
 
-QString unusableLockText(const QString &lockPath, const LockFileFinding &finding)
+QString unusableLockText(const QString &lockPath, const platform::FileLockRefusal &refusal)
 {
-    if (finding.kind == LockFileFinding::Kind::cannotBeMade)
-        return whyNothingCanBeMade(lockPath, finding);
-    if (finding.kind == LockFileFinding::Kind::unopenable)
-        return whyItCannotBeOpened(lockPath, finding);
-    return QStringLiteral("Tarnel did not start: ") + lockPath + QLatin1Char(' ') + whatStandsThere(finding)
-           + QStringLiteral(", and no running Tarnel holds it; remove it and start Tarnel again.");
+    using Kind = platform::FileLockRefusal::Kind;
+    const QString start = QStringLiteral("Tarnel did not start: ") + lockPath;
+    const QString removeIt = QStringLiteral(", and no running Tarnel holds it; remove it and start Tarnel again.");
+    switch (refusal.kind) {
+    case Kind::link:
+        return start + QStringLiteral(" is a link") + removeIt;
+    case Kind::folder:
+        return start + QStringLiteral(" is a folder") + removeIt;
+    case Kind::notARegularFile:
+        return start + QStringLiteral(" is not a regular file") + removeIt;
+    case Kind::anotherUsersFile:
+        return start + QStringLiteral(" belongs to ")
+               + (refusal.ownerName.isEmpty() ? unnamedUserText(refusal.ownerId) : refusal.ownerName) + removeIt;
+    case Kind::cannotMake:
+        return whyNothingCanBeMade(lockPath, refusal.error);
+    case Kind::cannotOpen:
+        return whyItCannotBeOpened(lockPath, refusal.error);
+    case Kind::cannotLock:
+        // The file system keeps flocks from every file: removing it is no cure.
+        return start + QStringLiteral(" cannot be locked (") + platform::fileErrorText(refusal.error)
+               + QStringLiteral(").");
+    case Kind::held:
+        break;
+    }
+    return {};
 }
 
 QString notListeningText(const QList<SocketFolderFinding> &folders)

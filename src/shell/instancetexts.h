@@ -3,6 +3,7 @@
 // What a start says when it neither runs nor hands over to the running
 // Tarnel, as plain values from what it found.
 
+#include "platform/locks/filelock.h"
 #include "platform/locks/socketfolder.h"
 
 #include <QList>
@@ -11,17 +12,6 @@
 #include <optional>
 
 namespace tarnel {
-
-// Why the lock file's place cannot hold the one-instance lock.
-struct LockFileFinding {
-    enum class Kind { link, folder, notARegularFile, anotherUsersFile, unopenable, cannotBeMade };
-    Kind kind = Kind::unopenable;
-    QString ownerName;   // anotherUsersFile: whose it is
-    QString systemError; // unopenable, cannotBeMade: the system's words
-    QString folder;      // unopenable, cannotBeMade: the folder that holds the file, or did not take it
-    int error = 0;       // unopenable, cannotBeMade: why, as errno
-    bool operator==(const LockFileFinding &) const = default;
-};
 
 // Why a folder cannot hold the socket a later start reaches the running one
 // through.
@@ -36,8 +26,9 @@ QString unreachableText(std::optional<qint64> holderProcessId, const QList<Socke
 // The running one holds the lock and said it listens nowhere, for
 // `reasons` (as socketFolderReasons words them).
 QString notListeningHolderText(std::optional<qint64> holderProcessId, const QString &reasons);
-// Nothing holds the lock, and its place cannot hold one.
-QString unusableLockText(const QString &lockPath, const LockFileFinding &finding);
+// Nothing holds the lock, and its place cannot hold one: why, from what the
+// lock found there (any kind but `held`).
+QString unusableLockText(const QString &lockPath, const platform::FileLockRefusal &refusal);
 // What the running one logs when no folder can hold its socket.
 QString notListeningText(const QList<SocketFolderFinding> &folders);
 // Why each of the folders that stand in the way cannot hold the socket.

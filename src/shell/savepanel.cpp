@@ -1,5 +1,6 @@
 #include "shell/savepanel.h"
 
+#include "kits/ui/screenplacement.h"
 #include "platform/files/files.h"
 #include "shell/shelltexts.h"
 
@@ -21,6 +22,7 @@ std::unique_ptr<QFileDialog> makeSavePanel(const QString &suggestedName, const D
     dialog->setDirectory(folders.startFolder(FileDialogKind::exportFile));
     dialog->selectFile(suggestedName);
     dialog->setWindowModality(Qt::ApplicationModal);
+    orv::placeWithinScreen(*dialog);
     return dialog;
 }
 

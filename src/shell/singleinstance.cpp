@@ -2,8 +2,6 @@
 
 #include "base/digest.h"
 #include "platform/files/datafolder.h"
-#include "platform/files/files.h"
-#include "platform/locks/peeruser.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -29,31 +27,6 @@ struct HolderRecord {
 };
 
 namespace {
-
-LockFileFinding lockFileFinding(const QString &lockPath, const platform::FileError &error)
-{
-    using Kind = LockFileFinding::Kind;
-    const platform::FileResult<platform::FileStatus> found = platform::Files().status(lockPath, false);
-    if (!found)
-        return {
-            Kind::cannotBeMade, {}, platform::fileErrorText(error.code), QFileInfo(lockPath).absolutePath(), error.code};
-    switch (found->type) {
-    case platform::EntryType::symlink:
-        return {Kind::link, {}, {}, {}, 0};
-    case platform::EntryType::directory:
-        return {Kind::folder, {}, {}, {}, 0};
-    case platform::EntryType::regular:
-        break;
-    case platform::EntryType::other:
-    case platform::EntryType::unknown:
-        return {Kind::notARegularFile, {}, {}, {}, 0};
-    }
-    if (found->ownerId != ::geteuid()) {
-        const std::optional<QString> owner = platform::userName(found->ownerId);
-        return {Kind::anotherUsersFile, owner ? *owner : unnamedUserText(found->ownerId), {}, {}, 0};
-    }
-    return {Kind::unopenable, {}, platform::fileErrorText(error.code), QFileInfo(lockPath).absolutePath(), error.code};
-}
 
 // A folder an environment variable names, when it names one: the XDG Base
 // Directory rules count a relative path as no path at all, since it would
@@ -158,7 +131,7 @@ InstanceClaim SingleInstance::claim(std::chrono::milliseconds patience)
     const QDeadlineTimer deadline(patience);
     bool waiting = false;
     for (;;) {
-        platform::FileResult<platform::FileLock> lock = platform::FileLock::acquire(m_names.lockFile);
+        Result<platform::FileLock, platform::FileLockRefusal> lock = platform::FileLock::acquire(m_names.lockFile);
         if (lock) {
             m_lock.emplace(std::move(*lock));
             // Only for the words of a later start (the lock is the flock), so
@@ -168,8 +141,8 @@ InstanceClaim SingleInstance::claim(std::chrono::milliseconds patience)
                 qCInfo(lcInstance, "Cannot write this process's id into %s", qPrintable(m_names.lockFile));
             return InstanceClaim::running;
         }
-        if (lock.error().code != EWOULDBLOCK) {
-            m_problem = unusableLockText(m_names.lockFile, lockFileFinding(m_names.lockFile, lock.error()));
+        if (lock.error().kind != platform::FileLockRefusal::Kind::held) {
+            m_problem = unusableLockText(m_names.lockFile, lock.error());
             return InstanceClaim::unusableLock;
         }
         // Only a live holder's words count: a new holder has the lock a

@@ -262,7 +262,8 @@ struct AppLayout {
     // (Settings).
     static constexpr qreal categoryRowRadius = orv::ORVRadius::md;
     // The corners of the focus ring around a row of a list that draws its
-    // own rows (History's records, the Downloads sheet, the clean plan).
+    // own rows (History's records, the Downloads sheet, the clean plan, the
+    // Overview's card list).
     static constexpr qreal listRowRingRadius = orv::ORVRadius::sm;
 
     // The column a small symbol stands in before its row's text, so that the

@@ -1,5 +1,6 @@
 #include "widgets/elidedlabel.h"
 
+#include "kits/ui/plainbutton.h"
 #include "kits/ui/plaintext.h"
 #include "kits/ui/style.h"
 #include "kits/ui/tokens.h"
@@ -53,7 +54,23 @@ void ElidedLabel::setText(const QString &text)
 
 QString ElidedLabel::displayedText() const
 {
-    return shownIn(contentsRect().width());
+    return shownIn(textRect().width());
+}
+
+int ElidedLabel::ringRoom() const
+{
+    // Room for the focus ring around the text and a gap inside it, as a
+    // link's ring keeps from its title. Not the frame's contents margins:
+    // QFrame sets those again from its frame's width when it is polished or
+    // given a parent, which dropped this room whenever the label was smaller
+    // than it then.
+    return wraps() ? orv::ORVPlainButton::labelInset : 0;
+}
+
+QRect ElidedLabel::textRect() const
+{
+    const int room = ringRoom();
+    return rect().adjusted(room, room, -room, -room);
 }
 
 QString ElidedLabel::shownIn(int room) const
@@ -71,9 +88,6 @@ void ElidedLabel::setMaximumLines(int lines)
     policy.setHeightForWidth(wraps());
     setSizePolicy(policy);
     setFocusPolicy(wraps() ? Qt::StrongFocus : Qt::ClickFocus);
-    // Room for the focus ring around the text.
-    const int ring = wraps() ? int(orv::ORVStyle::focusRingWidth) + 1 : 0;
-    setContentsMargins(ring, ring, ring, ring);
     updateGeometry();
     update();
 }
@@ -87,10 +101,10 @@ int ElidedLabel::heightForWidth(int width) const
 {
     if (!wraps())
         return QFrame::heightForWidth(width);
-    const QMargins margins = contentsMargins();
-    const int room = width - margins.left() - margins.right();
+    const int ring = ringRoom();
+    const int room = width - 2 * ring;
     const auto lines = std::max<qsizetype>(1, wrappedLines(font(), shownIn(room), room).size());
-    return fontMetrics().height() + int(lines - 1) * fontMetrics().lineSpacing() + margins.top() + margins.bottom();
+    return fontMetrics().height() + int(lines - 1) * fontMetrics().lineSpacing() + 2 * ring;
 }
 
 void ElidedLabel::copyFullText() const
@@ -103,19 +117,18 @@ QSize ElidedLabel::sizeHint() const
     // The fractional advance rounded up: rounded to the nearest pixel, a
     // width given exactly this hint could be a fraction too narrow to show
     // the whole text.
-    const QMargins margins = contentsMargins();
+    const int ring = ringRoom();
     const QString shown = oneLineText(m_text);
     const int advance = int(std::ceil(QFontMetricsF(font()).horizontalAdvance(shown)));
-    return QSize(std::max(advance, fontMetrics().horizontalAdvance(shown)) + margins.left() + margins.right(),
-                 fontMetrics().height() + margins.top() + margins.bottom());
+    return QSize(std::max(advance, fontMetrics().horizontalAdvance(shown)) + 2 * ring,
+                 fontMetrics().height() + 2 * ring);
 }
 
 QSize ElidedLabel::minimumSizeHint() const
 {
     // Shrinks down to the ellipsis; the text gives way, not the layout.
-    const QMargins margins = contentsMargins();
-    return QSize(fontMetrics().horizontalAdvance(QChar(0x2026)) + margins.left() + margins.right(),
-                 fontMetrics().height() + margins.top() + margins.bottom());
+    const int ring = ringRoom();
+    return QSize(fontMetrics().horizontalAdvance(QChar(0x2026)) + 2 * ring, fontMetrics().height() + 2 * ring);
 }
 
 void ElidedLabel::paintEvent(QPaintEvent *event)
@@ -124,7 +137,7 @@ void ElidedLabel::paintEvent(QPaintEvent *event)
     QPainter painter(this);
     painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
     painter.setFont(font());
-    const QRect room = contentsRect();
+    const QRect room = textRect();
     if (!wraps()) {
         painter.drawText(room, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, displayedText());
         return;

@@ -25,8 +25,9 @@ public:
 
     QString text() const { return m_text; }
     void setText(const QString &text);
-    // What is drawn at the current width.
+    // What is drawn at the current width, and where.
     QString displayedText() const;
+    QRect textRect() const;
 
     // Wraps onto at most `lines` lines. A label of more than one line takes
     // the focus by Tab and shows its whole text while it has it: a tooltip
@@ -50,6 +51,8 @@ protected:
 
 private:
     bool wraps() const { return m_maximumLines > 1; }
+    // Between each edge and the text.
+    int ringRoom() const;
     // The text as shown in a content width of `room`.
     QString shownIn(int room) const;
 

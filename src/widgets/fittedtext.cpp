@@ -1,6 +1,8 @@
 #include "widgets/fittedtext.h"
 
 #include <QFontMetricsF>
+#include <QList>
+#include <QTextBoundaryFinder>
 #include <QTextLayout>
 
 #include <algorithm>
@@ -44,23 +46,24 @@ QString fittedLines(const QFont &font, const QString &text, int room, int lines)
     const auto fits = [&](const QString &shown) { return wrappedLines(font, shown, room).size() <= lines; };
     if (fits(text))
         return text;
-    // `kept` characters of the text around an ellipsis, the end's half no
-    // longer than the start's, neither half splitting a surrogate pair.
-    const auto shortened = [&text](qsizetype kept) {
-        qsizetype head = kept - kept / 2;
-        qsizetype tail = kept / 2;
-        if (head > 0 && text.at(head - 1).isHighSurrogate())
-            --head;
-        if (tail > 0 && text.at(text.size() - tail).isLowSurrogate())
-            --tail;
-        QString shown = text.left(head);
+    // Where the text may be cut: between the graphemes a reader sees, never
+    // inside an emoji, a flag or a letter and its accents.
+    QList<qsizetype> cuts{0};
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
+    for (qsizetype next = graphemes.toNextBoundary(); next > 0; next = graphemes.toNextBoundary())
+        cuts.append(next);
+    const qsizetype count = cuts.size() - 1;
+    // `kept` graphemes of the text around an ellipsis, the end's half no
+    // longer than the start's.
+    const auto shortened = [&text, &cuts, count](qsizetype kept) {
+        QString shown = text.left(cuts.at(kept - kept / 2));
         shown.append(QChar(0x2026));
-        shown.append(QStringView(text).right(tail));
+        shown.append(QStringView(text).mid(cuts.at(count - kept / 2)));
         return shown;
     };
-    // The most that fits: fewer characters never take more lines.
+    // The most that fits: fewer graphemes never take more lines.
     qsizetype fitting = 0;
-    qsizetype tooMany = text.size();
+    qsizetype tooMany = count;
     while (tooMany - fitting > 1) {
         const qsizetype middle = (fitting + tooMany) / 2;
         if (fits(shortened(middle)))

@@ -18,7 +18,8 @@ QString fittedText(const QFontMetrics &metrics, const QString &text, Qt::TextEli
 QStringList wrappedLines(const QFont &font, const QString &text, int room);
 // `text` as drawn on at most `lines` wrapped lines of `room` pixels:
 // unchanged when it fits, else shortened in the middle with an ellipsis,
-// so that both its start and its end stay in view.
+// so that both its start and its end stay in view, and cut only between
+// graphemes: an emoji, a flag or a letter with its accents stays whole.
 QString fittedLines(const QFont &font, const QString &text, int room, int lines);
 
 // Outside text (a name, a path) as one line shows it: each line break as

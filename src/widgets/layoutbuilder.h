@@ -63,6 +63,15 @@ struct Space {
     int points = 0;
 };
 
+// Spare room along the box up to `points`, the first to give way: a
+// margin above or below a page that a short window takes back before the
+// page is squeezed or scrolls. (A gap with a size of its own would not give
+// way in a scroll page whose texts wrap: the area holds such a page at its
+// preferred height for the width.)
+struct Band {
+    int points = 0;
+};
+
 // A widget placed with a stretch factor or an alignment.
 struct Cell {
     QWidget *widget = nullptr;
@@ -95,6 +104,7 @@ public:
     LayoutItem(Spacing spacing);
     LayoutItem(Stretch stretch);
     LayoutItem(Space space);
+    LayoutItem(Band band);
 
     void addTo(QBoxLayout *layout) const;
 
@@ -195,7 +205,13 @@ private:
 
 // The one scroll page: a frameless area that scrolls `page` up and down,
 // never sideways, with what lies behind showing through. The area is no Tab
-// stop; the keyboard goes to the page's controls, which scroll into view.
+// stop; the keyboard goes to the page's controls. A control the focus comes
+// to by Tab, by a click or from the program scrolls into view, whichever
+// way the focus came into the page (Qt scrolls only for a Tab pressed
+// inside the page); a click scrolls once the button is released, so that
+// the control stays under the pointer until it is clicked. Focus that comes
+// back with the window or from a menu leaves the page where the user left
+// it.
 enum class VerticalBar { asNeeded, always };
 QScrollArea *scrollPage(QWidget *page, const QString &objectName, VerticalBar bar = VerticalBar::asNeeded);
 // The same recipe for an area made elsewhere: a view that is itself the

@@ -17,6 +17,7 @@
 #include <cerrno>
 #include <functional>
 #include <optional>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -25,22 +26,24 @@
 using namespace tarnel;
 using namespace tarnel::platform;
 using tarnel::testing::TreeBuilder;
+using RefusalKind = FileLockRefusal::Kind;
+using TakenLock = Result<FileLock, FileLockRefusal>;
 
 TEST(FileLock, ASecondHolderIsRefusedAtOnceUntilTheFirstLetsGo)
 {
     TreeBuilder tree;
     const QString path = tree.path(QStringLiteral("store.json.lock"));
-    std::optional<FileResult<FileLock>> first(FileLock::acquire(path));
-    ASSERT_TRUE(*first) << first->error().description.toStdString();
+    std::optional<TakenLock> first(FileLock::acquire(path));
+    ASSERT_TRUE(*first) << int(first->error().kind);
     EXPECT_TRUE(QFileInfo(path).isFile()) << "made when missing";
 
     // A lock of its own open file, as another process's would be.
-    const FileResult<FileLock> refused = FileLock::acquire(path);
+    const TakenLock refused = FileLock::acquire(path);
     ASSERT_FALSE(refused);
-    EXPECT_EQ(refused.error().code, EWOULDBLOCK);
+    EXPECT_EQ(refused.error().kind, RefusalKind::held);
 
     first.reset();
-    const FileResult<FileLock> second = FileLock::acquire(path);
+    const TakenLock second = FileLock::acquire(path);
     EXPECT_TRUE(second) << "taken once the first is released";
     EXPECT_TRUE(QFileInfo(path).isFile()) << "never removed";
 }
@@ -64,10 +67,10 @@ TEST(FileLock, AKilledHolderLeavesNothingLockedAndTheKernelNamesOnlyALiveHolder)
     ASSERT_TRUE(holder.waitForStarted());
     ASSERT_TRUE(tarnel::testing::waitUntil([&] { return !FileLock::acquire(path); }))
         << "the other process never took the lock";
-    const FileResult<FileLock> refused = FileLock::acquire(path);
+    const TakenLock refused = FileLock::acquire(path);
     ASSERT_FALSE(refused) << "held by the other process";
-    EXPECT_EQ(refused.error().code, EWOULDBLOCK);
-    const FileResult<FileLock> other = FileLock::acquire(tree.path(QStringLiteral("other.lock")));
+    EXPECT_EQ(refused.error().kind, RefusalKind::held);
+    const TakenLock other = FileLock::acquire(tree.path(QStringLiteral("other.lock")));
     ASSERT_TRUE(other);
 #if defined(Q_OS_LINUX)
     // A process waiting for the lock is listed too, and holds nothing.
@@ -91,8 +94,8 @@ TEST(FileLock, AKilledHolderLeavesNothingLockedAndTheKernelNamesOnlyALiveHolder)
 
     holder.kill();
     ASSERT_TRUE(holder.waitForFinished(5000));
-    const FileResult<FileLock> taken = FileLock::acquire(path);
-    EXPECT_TRUE(taken) << taken.error().description.toStdString();
+    const TakenLock taken = FileLock::acquire(path);
+    EXPECT_TRUE(taken) << int(taken.error().kind);
 #if defined(Q_OS_LINUX)
     EXPECT_EQ(flockHolders(path), QList<qint64>{qint64(::getpid())});
 #endif
@@ -102,10 +105,9 @@ TEST(FileLock, ALinkInPlaceOfTheLockFileIsRefusedAndCreatesNothing)
 {
     TreeBuilder tree;
     tree.symlink(QStringLiteral("store.json.lock"), tree.path(QStringLiteral("elsewhere")));
-    const FileResult<FileLock> refused = FileLock::acquire(tree.path(QStringLiteral("store.json.lock")));
+    const TakenLock refused = FileLock::acquire(tree.path(QStringLiteral("store.json.lock")));
     ASSERT_FALSE(refused);
-    EXPECT_EQ(refused.error().code, ELOOP);
-    EXPECT_EQ(refused.error().description, tree.path(QStringLiteral("store.json.lock")) + QStringLiteral(" is a link"));
+    EXPECT_EQ(refused.error(), (FileLockRefusal{RefusalKind::link, 0, {}, 0}));
     EXPECT_FALSE(QFileInfo::exists(tree.path(QStringLiteral("elsewhere"))));
 }
 
@@ -119,29 +121,23 @@ TEST(FileLock, WhatIsNotARegularFileOfThisUserIsRefusedWithoutWaiting)
     struct Case {
         const char *what;
         std::function<bool()> stage;
-        int code;
+        FileLockRefusal found;
     };
     const Case cases[] = {
-        {"a FIFO", [&] { return ::mkfifo(bytes.constData(), 0600) == 0; }, notARegularFile},
+        {"a FIFO", [&] { return ::mkfifo(bytes.constData(), 0600) == 0; }, {RefusalKind::notARegularFile, 0, {}, 0}},
         {"a socket",
          [&] {
              tree.socket(QStringLiteral("store.json.lock"));
              return true;
          },
-         notARegularFile},
-        {"a folder", [&] { return ::mkdir(bytes.constData(), 0700) == 0; }, EISDIR},
-        {"another user's file",
+         {RefusalKind::notARegularFile, 0, {}, 0}},
+        {"a folder", [&] { return ::mkdir(bytes.constData(), 0700) == 0; }, {RefusalKind::folder, 0, {}, 0}},
+        {"another user's file, of a user the system names no one",
          [&] {
              tree.file(QStringLiteral("store.json.lock"));
              return ::chown(bytes.constData(), 54321, 54321) == 0; // only root can stage it
          },
-         lockFileOfAnotherUser},
-    };
-    // Said of the file itself, for whoever reads it among other stores' locks.
-    const auto says = [&path](int code) -> QString {
-        return code == EISDIR            ? path + QStringLiteral(" is a folder")
-               : code == notARegularFile ? path + QStringLiteral(" is not a regular file")
-                                         : path + QStringLiteral(" belongs to another user");
+         {RefusalKind::anotherUsersFile, 0, {}, 54321}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -149,7 +145,7 @@ TEST(FileLock, WhatIsNotARegularFileOfThisUserIsRefusedWithoutWaiting)
         ::rmdir(bytes.constData());
         if (!c.stage())
             continue;
-        std::optional<FileResult<FileLock>> taken;
+        std::optional<TakenLock> taken;
         QThread *taking = QThread::create([&] { taken.emplace(FileLock::acquire(path)); });
         taking->start();
         if (!taking->wait(10'000)) {
@@ -162,28 +158,21 @@ TEST(FileLock, WhatIsNotARegularFileOfThisUserIsRefusedWithoutWaiting)
         delete taking;
         ASSERT_TRUE(taken);
         ASSERT_FALSE(*taken);
-        EXPECT_EQ(taken->error().code, c.code) << taken->error().description.toStdString();
-        EXPECT_EQ(taken->error().description, says(c.code));
+        EXPECT_EQ(taken->error(), c.found);
     }
 }
 
 // A lock file that is not there yet and that its folder cannot take: the
 // folder's own refusal is the answer, never what a second try to open the
-// missing file for reading says (No such file or directory), and the
-// description names the folder.
+// missing file for reading says (No such file or directory).
 TEST(FileLock, AMissingLockFileThatItsFolderCannotTakeFailsWithTheFoldersReason)
 {
-    struct Answer {
-        int code = 0;
-        QString description;
-    };
+    // The kind and the error; the owner only where it is another user's.
+    using Answer = std::pair<RefusalKind, int>;
     int staged = 0;
     const auto expectFolderRefused = [&staged](const Answer &answer, int code, const QString &lockPath) {
         ++staged;
-        const QString folder = QFileInfo(lockPath).absolutePath();
-        EXPECT_EQ(answer.code, code) << answer.description.toStdString();
-        EXPECT_EQ(answer.description, lockPath + QStringLiteral(" cannot be made in ") + folder + QStringLiteral(" (")
-                                          + fileErrorText(code) + QLatin1Char(')'));
+        EXPECT_EQ(answer, Answer(RefusalKind::cannotMake, code)) << fileErrorText(answer.second).toStdString();
         EXPECT_FALSE(QFileInfo::exists(lockPath));
     };
 
@@ -211,8 +200,8 @@ TEST(FileLock, AMissingLockFileThatItsFolderCannotTakeFailsWithTheFoldersReason)
                 EXPECT_TRUE(child.waitForFinished(30'000));
                 const QByteArray line = child.readAllStandardOutput().trimmed();
                 EXPECT_TRUE(line.startsWith("failed ")) << line.toStdString();
-                const qsizetype space = line.indexOf(' ', 7);
-                return Answer{line.mid(7, space - 7).toInt(), QString::fromLocal8Bit(line.mid(space + 1))};
+                const QList<QByteArray> fields = line.split(' ');
+                return fields.size() == 3 ? Answer(RefusalKind(fields.at(1).toInt()), fields.at(2).toInt()) : Answer();
             };
             if (user) {
                 // Not the folder's refusal: a file root left there, which the
@@ -220,7 +209,7 @@ TEST(FileLock, AMissingLockFileThatItsFolderCannotTakeFailsWithTheFoldersReason)
                 tree.file(QStringLiteral("data/root.lock"));
                 ASSERT_EQ(::chown(QFile::encodeName(tree.path(QStringLiteral("data/root.lock"))).constData(), 0, 0), 0);
                 const Answer rootsFile = acquireInChild(tree.path(QStringLiteral("data/root.lock")));
-                EXPECT_EQ(rootsFile.code, lockFileOfAnotherUser) << rootsFile.description.toStdString();
+                EXPECT_EQ(rootsFile, Answer(RefusalKind::anotherUsersFile, 0));
             }
             ASSERT_EQ(::chmod(QFile::encodeName(tree.path(QStringLiteral("data"))).constData(), 0555), 0);
             const QString lockPath = tree.path(QStringLiteral("data/store.json.lock"));
@@ -229,8 +218,8 @@ TEST(FileLock, AMissingLockFileThatItsFolderCannotTakeFailsWithTheFoldersReason)
     }
 
     const auto takeIn = [](const QString &lockPath) {
-        const FileResult<FileLock> taken = FileLock::acquire(lockPath);
-        return taken ? Answer{} : Answer{taken.error().code, taken.error().description};
+        const TakenLock taken = FileLock::acquire(lockPath);
+        return taken ? Answer() : Answer(taken.error().kind, taken.error().error);
     };
     {
         SCOPED_TRACE("a folder on a file system mounted read-only");
@@ -242,11 +231,8 @@ TEST(FileLock, AMissingLockFileThatItsFolderCannotTakeFailsWithTheFoldersReason)
             ASSERT_TRUE(mount->makeReadOnly());
             // A lock file already there cannot be opened for writing either:
             // that is said of the file.
-            const Answer kept = takeIn(tree.path(QStringLiteral("mount/data/kept.lock")));
-            EXPECT_EQ(kept.code, EROFS);
-            EXPECT_EQ(kept.description, tree.path(QStringLiteral("mount/data/kept.lock"))
-                                            + QStringLiteral(" cannot be opened (") + fileErrorText(EROFS)
-                                            + QLatin1Char(')'));
+            EXPECT_EQ(takeIn(tree.path(QStringLiteral("mount/data/kept.lock"))),
+                      Answer(RefusalKind::cannotOpen, EROFS));
             const QString lockPath = tree.path(QStringLiteral("mount/data/store.json.lock"));
             expectFolderRefused(takeIn(lockPath), EROFS, lockPath);
         }
@@ -271,7 +257,7 @@ TEST(FileLock, AHolderWritesItsContentsAndReadersNeverBlock)
 {
     TreeBuilder tree;
     const QString path = tree.path(QStringLiteral("instance.lock"));
-    FileResult<FileLock> held = FileLock::acquire(path);
+    TakenLock held = FileLock::acquire(path);
     ASSERT_TRUE(held);
     ASSERT_TRUE(held->writeContents("123456789\n"));
     ASSERT_TRUE(held->writeContents("42\n"));
@@ -280,7 +266,7 @@ TEST(FileLock, AHolderWritesItsContentsAndReadersNeverBlock)
     // A lock file that is also another of the user's files keeps its bytes.
     tree.file(QStringLiteral("notes.txt"), QByteArray("mine\n"));
     tree.hardLink(QStringLiteral("linked.lock"), QStringLiteral("notes.txt"));
-    FileResult<FileLock> linked = FileLock::acquire(tree.path(QStringLiteral("linked.lock")));
+    TakenLock linked = FileLock::acquire(tree.path(QStringLiteral("linked.lock")));
     ASSERT_TRUE(linked);
     const FileResult<void> refused = linked->writeContents("42\n");
     ASSERT_FALSE(refused);
@@ -303,4 +289,42 @@ TEST(FileLock, AHolderWritesItsContentsAndReadersNeverBlock)
     delete reading;
     EXPECT_EQ(fromFifo, QByteArray());
     EXPECT_EQ(lockFileContents(tree.path(QStringLiteral("missing.lock"))), QByteArray());
+}
+
+// The kernel lists a flock with the device of the file's file system, which
+// stat does not always give: a file on a btrfs subvolume is stat'ed with the
+// subvolume's own anonymous device, and only its mount's line in mountinfo
+// ties the two. Other files, waiters, shared and POSIX locks and holders
+// this process cannot see are never the file's holders.
+TEST(FileLock, TheKernelsListIsMatchedToTheFileThroughItsMountAsWellAsItsDevice)
+{
+    // "/" and "/home" are subvolumes of one btrfs (0:30); a tmpfs (0:52) is
+    // mounted below "/home", so its line names mount 45 as its parent.
+    const QByteArray mountInfo = "23 1 0:30 /@ / rw,relatime shared:1 - btrfs /dev/vda2 rw,subvol=/@\n"
+                                 "61 45 0:52 / /home/ana/mnt rw,relatime shared:31 - tmpfs tmpfs rw\n"
+                                 "45 23 0:30 /@home /home rw,relatime shared:30 - btrfs /dev/vda2 rw,subvol=/@home\n"
+                                 "70 23 259:2 / /srv rw,relatime shared:40 - ext4 /dev/nvme0n1p2 rw\n";
+    const QByteArray locks = "1: FLOCK  ADVISORY  WRITE 4242 00:1e:262 0 EOF\n"
+                             "1: -> FLOCK  ADVISORY  WRITE 4343 00:1e:262 0 EOF\n"
+                             "2: FLOCK  ADVISORY  WRITE 4444 00:34:262 0 EOF\n"
+                             "3: FLOCK  ADVISORY  WRITE 0 00:1e:262 0 EOF\n"
+                             "4: POSIX  ADVISORY  WRITE 4545 00:1e:262 0 EOF\n"
+                             "5: FLOCK  ADVISORY  WRITE 4646 00:1e:263 0 EOF\n"
+                             "6: FLOCK  ADVISORY  READ  4747 00:1e:262 0 EOF\n"
+                             "7: FLOCK  ADVISORY  WRITE 4848 103:02:262 0 EOF\n";
+    const struct {
+        const char *what;
+        KernelFile file;
+        QList<qint64> holders;
+    } cases[] = {
+        {"a file on a btrfs subvolume, stat'ed with the device 0:57", {0, 57, 262, "45"}, {4242}},
+        {"a file whose stat gives its list's device", {259, 2, 262, "70"}, {4848}},
+        {"a file of the tmpfs, the same inode on another device", {0, 52, 262, "61"}, {4444}},
+        {"a file of a mount mountinfo does not show", {0, 57, 262, "99"}, {}},
+        {"a file whose mount is unknown", {0, 57, 262, ""}, {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(flockHoldersListed(locks, mountInfo, c.file), c.holders);
+    }
 }

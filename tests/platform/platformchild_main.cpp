@@ -26,7 +26,7 @@
 //   acquire-lock PATH
 //       takes the lock at PATH without waiting, as whoever runs it (a user
 //       whom a folder's mode binds, where the test runs as root); prints
-//       "locked", or "failed CODE DESCRIPTION".
+//       "locked", or "failed KIND ERROR" (the refusal's kind as a number).
 //   hold-lock GUARDED LOG COUNT
 //       prints "ready" and waits for a line on standard input; then COUNT
 //       times takes the lock of the file GUARDED (waiting up to a minute),
@@ -201,11 +201,12 @@ int acquireLock(int argc, char **argv)
 {
     if (argc < 3)
         return 64;
-    const FileResult<FileLock> lock = FileLock::acquire(QFile::decodeName(argv[2]));
+    const auto lock = FileLock::acquire(QFile::decodeName(argv[2]));
     if (lock)
         say("locked");
     else
-        say(QByteArray("failed " + QByteArray::number(lock.error().code) + ' ' + lock.error().description.toLocal8Bit())
+        say(QByteArray("failed " + QByteArray::number(int(lock.error().kind)) + ' '
+                       + QByteArray::number(lock.error().error))
                 .constData());
     return 0;
 }

@@ -912,7 +912,67 @@ private:
     mutable std::atomic<bool> m_cut{false};
 };
 
+// The real file system, with another program's step taken once, right
+// before an atomic write makes its new file.
+class StepBeforeTheNewFile final : public platform::PosixFileSystem {
+public:
+    explicit StepBeforeTheNewFile(std::function<void()> step) : m_step(std::move(step)) {}
+
+protected:
+    int beforeAtomicWriteStep(AtomicWriteStep step, const QByteArray &) const override
+    {
+        if (step == AtomicWriteStep::create && !m_taken.exchange(true))
+            m_step();
+        return 0;
+    }
+
+private:
+    std::function<void()> m_step;
+    mutable std::atomic<bool> m_taken{false};
+};
+
 } // namespace
+
+// A data folder removed while a save runs (after the save made it, before
+// its new file), or replaced by a file: the save names the file and the
+// folder and says what helps, and the next save makes the folder again.
+TEST(ScanStoresTest, ASaveWhoseFolderWentAwayNamesTheFileAndItsFolder)
+{
+    const struct {
+        const char *what;
+        bool replacedByAFile;
+        const char *says;
+    } cases[] = {
+        {"the folder removed", false,
+         " (No such file or directory): the folder was removed while the file was saved, and the next save makes it "
+         "again."},
+        {"a file in the folder's place", true,
+         " (Not a directory): something that is not a folder stands where a folder of that path belongs; move it "
+         "away, and the file can be saved again."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        TreeBuilder tree;
+        const QString folder = tree.path(QStringLiteral("data"));
+        const QString path = folder + QStringLiteral("/scan-snapshot.json");
+        const StepBeforeTheNewFile fs([&] {
+            ASSERT_TRUE(QDir(folder).removeRecursively());
+            if (c.replacedByAFile)
+                tree.file(QStringLiteral("data"), QByteArray("mine\n"));
+        });
+        const Result<void> saved = ScanSnapshotStore(path, fs).saveNow(snapshotOf(demoScanResult()));
+        ASSERT_FALSE(saved);
+        EXPECT_EQ(saved.error(),
+                  QStringLiteral("scan-snapshot.json could not be written in ") + folder + QString::fromUtf8(c.says))
+            << saved.error().toStdString();
+        if (c.replacedByAFile) {
+            EXPECT_EQ(readBytes(folder), QByteArray("mine\n")) << "the file in its place is left as it was";
+        } else {
+            EXPECT_TRUE(ScanSnapshotStore(path).saveNow(snapshotOf(demoScanResult())));
+            EXPECT_TRUE(QFileInfo(path).isFile());
+        }
+    }
+}
 
 // Where the rename that must not replace is refused with EINVAL, an unusable
 // history and an unusable saved scan are still set aside under their fresh

@@ -113,6 +113,12 @@ TEST(SessionTexts, failuresCarryTheErrorAsWritten)
         {storefiles::writeRefusalText(EIO, QStringLiteral("/d/h.json"), QStringLiteral("/d")),
          "h.json could not be written in /d (Input/output error): the disk failed to read or write, so check it "
          "before saving again."},
+        {storefiles::writeRefusalText(ENOENT, QStringLiteral("/d/h.json"), QStringLiteral("/d")),
+         "h.json could not be written in /d (No such file or directory): the folder was removed while the file was "
+         "saved, and the next save makes it again."},
+        {storefiles::writeRefusalText(ENOTDIR, QStringLiteral("/d/h.json"), QStringLiteral("/d")),
+         "h.json could not be written in /d (Not a directory): something that is not a folder stands where a "
+         "folder of that path belongs; move it away, and the file can be saved again."},
         {storefiles::writeRefusalText(EEXIST, QStringLiteral("/d/h.json"), QStringLiteral("/d")), ""},
     };
     for (const ErrorCase &row : cases)

@@ -13,6 +13,7 @@
 #include "shell/timingprobe.h"
 #include "shell/windowpresenter.h"
 
+#include "support/colordistance.h"
 #include "support/fakeexporter.h"
 #include "support/fakehome.h"
 #include "support/recordingworkspace.h"
@@ -20,6 +21,7 @@
 #include "support/treebuilder.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QLabel>
 #include <QLayout>
@@ -218,6 +220,19 @@ TEST_F(ContentViewTest, TheWindowOpensWithinTheScreensAreaItsMinimumGivingWay)
     large->placeIn(QRect(0, 28, 1920, 1052));
     EXPECT_EQ(large->size(), QSize(1180, 760));
     EXPECT_EQ(large->pos(), placed) << "the window manager places it";
+
+    // An area that holds the window but not its frame: the window manager
+    // places it, and once the frame is known it is placed again within the
+    // area, not left as large as the area with its frame running off it.
+    const QRect exact(0, 28, 1180, 760);
+    const auto framedLater = makeWindow();
+    framedLater->placeIn(exact);
+    EXPECT_EQ(framedLater->size(), exact.size());
+    framedLater->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(framedLater.get()));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return framedLater->frameGeometry() == exact; }, kWaitMs))
+        << framedLater->frameGeometry().width() << " x " << framedLater->frameGeometry().height() << " at "
+        << framedLater->frameGeometry().left() << ", " << framedLater->frameGeometry().top();
 }
 
 // The frame's presenter is the window's: it goes when the window goes.
@@ -578,10 +593,71 @@ TEST_F(ContentViewTest, CtrlQInTheFileMenuQuitsAsClosingTheWindowDoesAndEndsARun
     QObject::connect(&timeout, &QTimer::timeout, qApp, [] { QCoreApplication::exit(1); });
     timeout.start(kWaitMs);
     EXPECT_EQ(QApplication::exec(), 0) << "the loop did not end";
+    // The window closing in the loop also posted the automatic quit of a
+    // last window closed; delivered in a later test's turn, it would end
+    // every event loop that test starts.
+    QCoreApplication::removePostedEvents(qApp, QEvent::Quit);
     EXPECT_FALSE(window->isVisible()) << "closed as by its close button";
     // The process then lets the window go, which ends the scan.
     window.reset();
     EXPECT_TRUE(engine.latest().isCancelled());
+}
+
+// Escape out of a menu opened with Alt+C left the menu bar holding the
+// keyboard with no title marked (Fusion marks a title only while its menu is
+// open): Tab and Shift+Tab moved an unseen mark. The bar's current title is
+// now drawn as the open one, and a second Escape gives the keyboard back to
+// the control that had it.
+TEST_F(ContentViewTest, AfterEscapeOutOfAMenuTheBarShowsItsTitleAndASecondEscapeGivesTheKeyboardBack)
+{
+    auto window = makeWindow();
+    completeOnboarding(*window);
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    QCoreApplication::processEvents(); // the menus follow on the next turn
+    QMenuBar *bar = window->menuBar();
+    QWidget *had = window->sidebar()->list();
+    had->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(had->hasFocus());
+    const auto titleAction = [bar](const QString &menuName) -> QAction * {
+        for (QAction *action : bar->actions())
+            if (action->menu() && action->menu()->objectName() == menuName)
+                return action;
+        return nullptr;
+    };
+    QAction *cleanPlan = titleAction(u"CleanPlanMenu"_s);
+    QAction *scan = titleAction(u"ScanMenu"_s);
+    ASSERT_NE(cleanPlan, nullptr);
+    ASSERT_NE(scan, nullptr);
+    // The share of a title's pixels in the highlight's colour.
+    const auto highlighted = [bar](QAction *title) {
+        const QImage image = bar->grab().toImage();
+        const QColor highlight = bar->palette().color(QPalette::Highlight);
+        const QRect rect = bar->actionGeometry(title);
+        int marked = 0;
+        for (int y = rect.top(); y <= rect.bottom(); ++y)
+            for (int x = rect.left(); x <= rect.right(); ++x)
+                marked += tarnel::testing::colorDistance(tarnel::testing::pixelAt(image, x, y), highlight) <= 8;
+        return qreal(marked) / (rect.width() * rect.height());
+    };
+    EXPECT_LT(highlighted(cleanPlan), 0.1) << "no title marked before the keyboard comes to the bar";
+
+    QTest::keyClick(had, Qt::Key_C, Qt::AltModifier);
+    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }, kWaitMs));
+    QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }, kWaitMs));
+    ASSERT_EQ(bar->activeAction(), cleanPlan) << "the bar keeps the keyboard";
+    EXPECT_GT(highlighted(cleanPlan), 0.5) << "its current title is marked";
+    QTest::keyClick(bar, Qt::Key_Backtab, Qt::ShiftModifier);
+    ASSERT_EQ(bar->activeAction(), scan);
+    EXPECT_GT(highlighted(scan), 0.5) << "Shift+Tab moves the mark where it is seen";
+    EXPECT_LT(highlighted(cleanPlan), 0.1);
+
+    QTest::keyClick(bar, Qt::Key_Escape);
+    EXPECT_EQ(QApplication::focusWidget(), had) << "the second Escape gives the keyboard back";
+    EXPECT_EQ(bar->activeAction(), nullptr);
+    EXPECT_LT(highlighted(scan), 0.1);
 }
 
 TEST_F(ContentViewTest, NoNewWindowCommandSoNoSecondWindowOwnsTheSameStores)

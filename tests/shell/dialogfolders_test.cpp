@@ -3,12 +3,14 @@
 #include "shell/savepanel.h"
 
 #include "support/fakehome.h"
+#include "support/modalpanelwatch.h"
 #include "support/otheruser.h"
 #include "support/treebuilder.h"
 
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLineEdit>
 
 #include <gtest/gtest.h>
 
@@ -122,6 +124,39 @@ TEST_F(DialogStartFolder, EachDialogReopensWhereItWasLastConfirmed)
     visitElsewhere();
     EXPECT_EQ(directoryOf(*makeSavePanel(u"plan.json"_s, folders)), home.path())
         << "a removed folder falls back to home";
+}
+
+// An export saved by typing its whole path while the panel showed home: the
+// next export opens in the folder the file went to, not in home nor in the
+// folder the panel was showing.
+TEST_F(DialogStartFolder, TheNextExportOpensWhereTheLastWasSaved)
+{
+    const QString exports = QFileInfo(tree.path(u"exports"_s)).canonicalFilePath();
+    {
+        tarnel::testing::ModalPanelWatch<QFileDialog> save([&exports](QFileDialog &panel) {
+            auto *name = panel.findChild<QLineEdit *>(u"fileNameEdit"_s);
+            ASSERT_NE(name, nullptr);
+            name->setText(exports + u"/first.json"_s);
+            // As the Save button does: QFileDialog keeps its accept() protected.
+            static_cast<QDialog &>(panel).accept();
+        });
+        const Result<std::optional<QString>> saved = saveWithPanel(QByteArray("{}"), u"first.json"_s, folders);
+        ASSERT_TRUE(saved.hasValue());
+        ASSERT_EQ(saved.value(), std::optional<QString>(exports + u"/first.json"_s));
+    }
+    QString opened;
+    {
+        tarnel::testing::ModalPanelWatch<QFileDialog> look([&opened](QFileDialog &panel) {
+            opened = directoryOf(panel);
+            panel.reject();
+        });
+        visitElsewhere();
+        const Result<std::optional<QString>> second = saveWithPanel(QByteArray("{}"), u"second.json"_s, folders);
+        ASSERT_TRUE(second.hasValue());
+        EXPECT_EQ(second.value(), std::nullopt) << "cancelled";
+        EXPECT_EQ(look.answered(), 1);
+    }
+    EXPECT_EQ(opened, exports);
 }
 
 // The remembered folder as the file system answers for it now: the start

@@ -222,62 +222,59 @@ TEST(SingleInstance, ActivationMessagesCarryOnlyPlainTokens)
 // Each finding reads as what stands where; a path's own "%1" stays as it is.
 TEST(SingleInstance, StartProblemsSayWhatStandsWhere)
 {
-    using Lock = LockFileFinding::Kind;
+    using Lock = platform::FileLockRefusal::Kind;
     const QString lock = u"/home/a%1b/.local/share/Tarnel/instance.lock"_s;
     const struct {
-        LockFileFinding finding;
+        platform::FileLockRefusal found;
         QString says;
     } lockCases[] = {
-        {{Lock::link, {}, {}, {}, 0}, lock + u" is a link"_s},
-        {{Lock::folder, {}, {}, {}, 0}, lock + u" is a folder"_s},
-        {{Lock::notARegularFile, {}, {}, {}, 0}, lock + u" is not a regular file"_s},
-        {{Lock::anotherUsersFile, u"root"_s, {}, {}, 0}, lock + u" belongs to root"_s},
-        {{Lock::unopenable, {}, u"Permission denied"_s, {}, EACCES}, lock + u" cannot be opened (Permission denied)"_s},
+        {{Lock::link, 0, {}, 0}, lock + u" is a link"_s},
+        {{Lock::folder, 0, {}, 0}, lock + u" is a folder"_s},
+        {{Lock::notARegularFile, 0, {}, 0}, lock + u" is not a regular file"_s},
+        {{Lock::anotherUsersFile, 0, u"root"_s, 0}, lock + u" belongs to root"_s},
+        {{Lock::anotherUsersFile, 0, {}, 54321}, lock + u" belongs to user 54321"_s},
+        {{Lock::cannotOpen, EACCES, {}, 0}, lock + u" cannot be opened (Permission denied)"_s},
     };
     for (const auto &c : lockCases) {
-        const QString text = unusableLockText(lock, c.finding);
+        const QString text = unusableLockText(lock, c.found);
         EXPECT_TRUE(text.startsWith(u"Tarnel did not start: "_s + c.says + u", "_s)) << text.toStdString();
         EXPECT_TRUE(text.endsWith(u"remove it and start Tarnel again."_s)) << text.toStdString();
     }
     // A lock file its folder cannot take is not there to be removed: the
     // folder is named with what is true of it, and what would help.
     const QString data = u"/home/a%1b/.local/share/Tarnel"_s;
-    const auto cannotBeMade = [&data](int error, const QString &words) {
-        return LockFileFinding{Lock::cannotBeMade, {}, words, data, error};
-    };
     const struct {
-        LockFileFinding finding;
+        int error;
         QString says;
     } folderRefusals[] = {
-        {cannotBeMade(EACCES, u"Permission denied"_s),
-         u", because this user may not write in the folder "_s + data
-             + u" (Permission denied); let it write there and start Tarnel again."_s},
-        {cannotBeMade(EROFS, u"Read-only file system"_s),
-         u", because the folder "_s + data
-             + u" is on a file system mounted read-only (Read-only file system); start Tarnel again once it can be "
-               u"written."_s},
-        {cannotBeMade(ENOSPC, u"No space left on device"_s),
-         u", because the disk that holds "_s + data
-             + u" has no room for a new file (No space left on device); free some space on it and start Tarnel "
-               u"again."_s},
-        {cannotBeMade(EDQUOT, u"Disk quota exceeded"_s),
-         u", because this user's disk quota on the disk that holds "_s + data
-             + u" is used up (Disk quota exceeded); free some of it and start Tarnel again."_s},
-        {cannotBeMade(EIO, u"Input/output error"_s), u" in the folder "_s + data + u" (Input/output error)."_s},
+        {EACCES, u", because this user may not write in the folder "_s + data
+                     + u" (Permission denied); let it write there and start Tarnel again."_s},
+        {EROFS, u", because the folder "_s + data
+                    + u" is on a file system mounted read-only (Read-only file system); start Tarnel again once it "
+                      u"can be written."_s},
+        {ENOSPC, u", because the disk that holds "_s + data
+                     + u" has no room for a new file (No space left on device); free some space on it and start "
+                       u"Tarnel again."_s},
+        {EDQUOT, u", because this user's disk quota on the disk that holds "_s + data
+                     + u" is used up (Disk quota exceeded); free some of it and start Tarnel again."_s},
+        {EIO, u" in the folder "_s + data + u" (Input/output error)."_s},
     };
     for (const auto &c : folderRefusals) {
-        EXPECT_EQ(unusableLockText(lock, c.finding),
+        EXPECT_EQ(unusableLockText(lock, {Lock::cannotMake, c.error, {}, 0}),
                   u"Tarnel did not start: "_s + lock + u" cannot be made"_s + c.says);
     }
-    // A lock file that is there but cannot be opened: on a file system
-    // mounted read-only nothing can be removed, and where the disk itself
-    // fails, removing it is no cure.
-    EXPECT_EQ(unusableLockText(lock, {Lock::unopenable, {}, u"Read-only file system"_s, data, EROFS}),
+    // A lock file that is there but cannot be opened or locked: on a file
+    // system mounted read-only nothing can be removed, and where the disk
+    // itself fails, or the file system keeps flocks from every file,
+    // removing it is no cure.
+    EXPECT_EQ(unusableLockText(lock, {Lock::cannotOpen, EROFS, {}, 0}),
               u"Tarnel did not start: "_s + lock + u" cannot be opened for writing, because the folder "_s + data
                   + u" is on a file system mounted read-only (Read-only file system); start Tarnel again once it can "
                     u"be written."_s);
-    EXPECT_EQ(unusableLockText(lock, {Lock::unopenable, {}, u"Input/output error"_s, data, EIO}),
+    EXPECT_EQ(unusableLockText(lock, {Lock::cannotOpen, EIO, {}, 0}),
               u"Tarnel did not start: "_s + lock + u" cannot be opened (Input/output error)."_s);
+    EXPECT_EQ(unusableLockText(lock, {Lock::cannotLock, ENOLCK, {}, 0}),
+              u"Tarnel did not start: "_s + lock + u" cannot be locked (No locks available)."_s);
 
     using Folder = SocketFolderFinding::Kind;
     const QString folder = u"/tmp/%1/tarnel-1000"_s;
@@ -546,7 +543,7 @@ TEST(SingleInstance, ALiveHolderThatDoesNotAnswerIsNotTakenOver)
     TreeBuilder tree;
     const InstanceNames names = namesIn(tree);
     // This process holds the lock and answers nothing, as a hung instance.
-    platform::FileResult<platform::FileLock> held = platform::FileLock::acquire(names.lockFile);
+    auto held = platform::FileLock::acquire(names.lockFile);
     ASSERT_TRUE(held);
     ASSERT_TRUE(held->writeContents(QByteArray::number(qint64(::getpid())) + '\n'));
 
@@ -847,7 +844,7 @@ TEST(SingleInstance, WhatAGoneHolderSaidIsNotTakenForTheRunningOnes)
 {
     TreeBuilder tree;
     const InstanceNames names = namesIn(tree);
-    platform::FileResult<platform::FileLock> held = platform::FileLock::acquire(names.lockFile);
+    auto held = platform::FileLock::acquire(names.lockFile);
     ASSERT_TRUE(held);
     ASSERT_TRUE(held->writeContents("2147483000\nnot listening\tthe folder was gone\n"));
     SingleInstance later(names);
@@ -1038,7 +1035,7 @@ TEST(SingleInstance, AnotherUsersLockThatALiveProcessHoldsIsAHolderNotAnUnusable
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             const auto taken = platform::FileLock::acquire(names.lockFile);
-            return !taken && taken.error().code == EWOULDBLOCK;
+            return !taken && taken.error().kind == platform::FileLockRefusal::Kind::held;
         },
         processWaitMs));
 
@@ -1055,7 +1052,7 @@ TEST(SingleInstance, ALaterStartSaysNothingToAListenerOfAnotherUser)
         GTEST_SKIP() << "no second user (only root can make one)";
     TreeBuilder tree;
     const InstanceNames names = namesIn(tree);
-    platform::FileResult<platform::FileLock> held = platform::FileLock::acquire(names.lockFile);
+    auto held = platform::FileLock::acquire(names.lockFile);
     ASSERT_TRUE(held);
     // The stranger listens in a folder open to it; its socket is then moved
     // to where this user's listener would be, as whoever can reach that place

@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QTextBoundaryFinder>
 
 #include <gtest/gtest.h>
 
@@ -113,20 +114,62 @@ TEST(FittedLines, TextBeyondItsLinesIsShortenedInTheMiddleToFitThem)
     EXPECT_EQ(wrappedLines(font, names, 200).join(QString()), names);
 }
 
-TEST(FittedLines, AShortenedTextKeepsEveryCharacterWhole)
+// A name shortened in the middle kept half an emoji or an accented letter
+// beside the ellipsis: a lone surrogate, a family split at its joiner, a flag
+// cut between its two letters, an accent left to sit on the ellipsis. At
+// every width from the whole text down to the ellipsis alone, on one line and
+// on two, the text is cut only between the graphemes a reader sees.
+TEST(FittedText, ATextShortenedInTheMiddleIsCutOnlyBetweenGraphemes)
 {
+    const QString family = QString::fromUcs4(U"\U0001F468\u200D\U0001F469\u200D\U0001F467\u200D\U0001F466");
+    const QString coder = QString::fromUcs4(U"\U0001F469\U0001F3FD\u200D\U0001F4BB");
+    const QString flags = QString::fromUcs4(U"\U0001F1E9\U0001F1EA\U0001F1EB\U0001F1F7\U0001F1EF\U0001F1F5");
+    const QString keycap = QStringLiteral("1\uFE0F\u20E3");
+    const QString decomposed = QStringLiteral("Cafe\u0301 a\u0308\u0301 Re\u0301sume\u0301 n\u0303");
+    const struct {
+        const char *name;
+        QString text;
+    } cases[] = {
+        {"packages, outside the first plane", QString::fromUcs4(U"\U0001F4E6").repeated(30)},
+        {"families joined by zero-width joiners", family.repeated(12)},
+        {"a skin tone and a joiner", QStringLiteral("notes-") + coder.repeated(10) + QStringLiteral("-done")},
+        {"flags, each two regional letters", flags.repeated(6)},
+        {"keycaps", keycap.repeated(16)},
+        {"letters with combining accents", decomposed.repeated(3)},
+        {"all of them in one path", QStringLiteral("/home/dev/") + family + flags + QStringLiteral("/") + decomposed
+                                        + keycap + coder + QStringLiteral("/node_modules")},
+    };
     const QFont font = orv::ORVFonts::body(13, QFont::Normal);
-    QString emoji;
-    for (int i = 0; i < 60; ++i)
-        emoji += QString::fromUcs4(U"\U0001F4E6");
-    const QString fitted = fittedLines(font, emoji, 60, 2);
-    ASSERT_LT(fitted.size(), emoji.size());
-    for (qsizetype i = 0; i < fitted.size(); ++i) {
-        if (fitted.at(i).isHighSurrogate()) {
-            EXPECT_TRUE(i + 1 < fitted.size() && fitted.at(i + 1).isLowSurrogate()) << i;
-        }
-        if (fitted.at(i).isLowSurrogate()) {
-            EXPECT_TRUE(i > 0 && fitted.at(i - 1).isHighSurrogate()) << i;
+    const QFontMetrics metrics(font);
+    const QChar ellipsis(0x2026);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, c.text);
+        const auto atGraphemeBoundary = [&graphemes](qsizetype position) {
+            graphemes.setPosition(position);
+            return graphemes.isAtBoundary();
+        };
+        // The text itself, or a start and an end of it around one ellipsis,
+        // each ending or starting between two graphemes.
+        const auto cutBetweenGraphemes = [&](const QString &shown) {
+            if (shown == c.text)
+                return true;
+            const qsizetype at = shown.indexOf(ellipsis);
+            const QString head = shown.left(std::max<qsizetype>(at, 0));
+            const QString tail = shown.mid(at + 1);
+            return at >= 0 && c.text.startsWith(head) && c.text.endsWith(tail)
+                   && head.size() + tail.size() < c.text.size() && atGraphemeBoundary(head.size())
+                   && atGraphemeBoundary(c.text.size() - tail.size());
+        };
+        // The first width that cuts wrongly is enough to tell.
+        for (int room = metrics.horizontalAdvance(c.text); room >= metrics.horizontalAdvance(ellipsis); --room) {
+            const QString oneLine = fittedText(metrics, c.text, Qt::ElideMiddle, room);
+            const QString twoLines = fittedLines(font, c.text, room, 2);
+            if (!cutBetweenGraphemes(oneLine) || !cutBetweenGraphemes(twoLines)) {
+                ADD_FAILURE() << "at " << room << " px: \"" << oneLine.toStdString() << "\" on one line, \""
+                              << twoLines.toStdString() << "\" on two";
+                break;
+            }
         }
     }
 }

@@ -9,6 +9,7 @@
 #include "shell/detailhost.h"
 #include "shell/onboardingcover.h"
 #include "shell/tarnelcommands.h"
+#include "widgets/elidedlabel.h"
 #include "window/windowscreens.h"
 
 #include "screens/support/keyboardfocus.h"
@@ -365,6 +366,55 @@ TEST_F(WindowTest, TabRunsInReadingOrderInEverySection)
     EXPECT_TRUE(names.contains(u"groupMoveButton"_s));
     EXPECT_TRUE(names.contains(u"detailMoveButton"_s));
     tarnel::testing::expectReadingOrder(reached, window.get());
+}
+
+// Shown first after a scan, the scan's issue lines stood 29 px apart, and
+// 23 once the Overview was left and opened again: the panel shrank under the
+// pointer. Its lines stand alike both times, each as tall as its text.
+TEST_F(WindowTest, TheScanIssuesStandAlikeAfterTheScanAndOnComingBack)
+{
+    ASSERT_TRUE(window->store().scanActions().completeOnboarding());
+    tree.file(u"web/package.json"_s, QByteArray("{}")).file(u"web/node_modules/left-pad/index.js"_s, 4096);
+    tree.file(u"docs/readme.txt"_s, 16);
+    // A folder whose name is not UTF-8 in each of two folders: an issue each.
+    const QByteArray root = QFile::encodeName(tree.root());
+    const QList<QByteArray> unreadable{root + '/' + tarnel::testing::latin1FolderNames[0],
+                                       root + "/docs/" + tarnel::testing::latin1FolderNames[1]};
+    for (const QByteArray &path : unreadable)
+        ASSERT_EQ(::mkdir(path.constData(), 0755), 0);
+    // The temporary tree's removal would not find them by their names.
+    const auto removeUnreadable = qScopeGuard([&unreadable] {
+        for (const QByteArray &path : unreadable)
+            ::rmdir(path.constData());
+    });
+    window->store().navigation().setSelectedSection(AppSection::overview);
+    waitForScreens();
+    scanTreeFromTheMenu();
+    ASSERT_EQ(window->store().scanSession().issues().size(), 2);
+    // The panel and its lines once the layouts have followed: none while a
+    // line is not yet as tall as its text.
+    const auto placed = [this] {
+        QList<QRect> rects;
+        QWidget *panel = window->detailHost()->screenWidget()->findChild<QWidget *>(u"ScanIssuesView"_s);
+        if (!panel || !panel->isVisible())
+            return rects;
+        rects.append(QRect(QPoint(), panel->size()));
+        for (ElidedLabel *line : panel->findChildren<ElidedLabel *>(u"scanIssueLine"_s)) {
+            if (!line->isVisible() || line->height() != line->heightForWidth(line->width()))
+                return QList<QRect>();
+            rects.append(line->geometry());
+        }
+        return rects;
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&placed] { return placed().size() == 3; }, kWaitMs));
+    const QList<QRect> afterTheScan = placed();
+    window->store().navigation().setSelectedSection(AppSection::settings);
+    waitForScreens();
+    window->store().navigation().setSelectedSection(AppSection::overview);
+    waitForScreens();
+    ASSERT_TRUE(QTest::qWaitFor([&placed] { return placed().size() == 3; }, kWaitMs));
+    EXPECT_EQ(placed(), afterTheScan);
+    saveScreenshot(*window, u"overview-issues-on-coming-back"_s);
 }
 
 TEST_F(WindowTest, EndToEndScanReviewAndSelectSafeFromTheMenus)

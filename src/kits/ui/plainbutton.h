@@ -18,7 +18,8 @@ public:
     explicit ORVPlainButton(const QString &text, const QColor &color, QWidget *parent = nullptr);
 
     // The room between the button's edge and its label, on every side: the
-    // focus ring and a gap, so that the ring never touches the label.
+    // focus ring and a gap, so that the ring never touches the label. Text
+    // that takes the focus without being a button keeps the same room.
     static constexpr int labelInset = ORVSpacing::xs;
 
     void setSymbol(const QString &symbolName, int side);

@@ -6,6 +6,7 @@
 #include "kits/ui/brandviews.h"
 #include "kits/ui/card.h"
 #include "kits/ui/fonts.h"
+#include "kits/ui/screenplacement.h"
 #include "kits/ui/tokens.h"
 
 #include <QClipboard>
@@ -18,6 +19,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QScreen>
+#include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -68,6 +70,23 @@ void centreOnScreen(QWidget *window)
         return;
     const QRect area = screen->availableGeometry();
     window->move(area.center() - QPoint(window->width() / 2, window->height() / 2));
+}
+
+// The view keeps its `height`, and where the screen's area is lower than
+// that it scrolls; its width is the window's, less the scroll bar's then, and
+// it scrolls sideways only below its own minimum.
+QScrollArea *scrolling(QWidget *view, int height)
+{
+    auto *scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("ORVSatelliteWindow.scroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    // No Tab stop of its own: the keyboard goes to the view's controls,
+    // which the area scrolls into view.
+    scroll->setFocusPolicy(Qt::NoFocus);
+    view->setMinimumHeight(height);
+    scroll->setWidget(view);
+    return scroll;
 }
 
 QLabel *makeText(const QString &text, const QFont &font, const QColor &color)
@@ -169,16 +188,17 @@ void ORVSatelliteWindowPresenter::present(const QString &id, const QString &titl
     auto *layout = new QVBoxLayout(window.get());
     layout->setContentsMargins(0, 0, 0, 0);
     if (QWidget *view = content ? content() : nullptr) {
-        view->setMinimumSize(size);
-        layout->addWidget(view);
+        if (qobject_cast<QAbstractScrollArea *>(view))
+            // It scrolls by itself: a second scroll bar would stand beside
+            // its own.
+            layout->addWidget(view);
+        else
+            layout->addWidget(scrolling(view, size.height()));
     }
-    if (resizable) {
-        window->setMinimumSize(size);
-        window->resize(size);
-    } else {
-        window->setFixedSize(size);
-    }
-    centreOnScreen(window.get());
+    window->setMinimumSize(size);
+    if (!resizable)
+        window->setMaximumSize(size);
+    placeWithinScreen(*window, size);
 
     QWidget *shown = window.get();
     m_windows.emplace(id, std::move(window));

@@ -8,6 +8,7 @@
 #include <QPainterPath>
 #include <QStyleFactory>
 #include <QStyleOption>
+#include <QWidget>
 
 #include <algorithm>
 #include <cstdlib>
@@ -142,6 +143,20 @@ void ORVStyle::drawControl(ControlElement element, const QStyleOption *option, Q
                                     button->palette.color(QPalette::ButtonText));
             else
                 drawFocusRing(*painter, QRectF(button->rect), ORVRadius::sm + 1);
+            return;
+        }
+    }
+    if (element == CE_MenuBarItem && option && painter && widget && widget->hasFocus()) {
+        if (const auto *item = qstyleoption_cast<const QStyleOptionMenuItem *>(option);
+            item && item->state.testFlag(State_Selected)) {
+            // Fusion highlights a title only while its menu is open (selected
+            // and sunken). Where the bar keeps the keyboard (after Escape
+            // closed a menu, or Alt alone), its current title would show
+            // nothing, and Tab and the arrows would move an unseen mark: it
+            // is drawn as the open one is.
+            QStyleOptionMenuItem current = *item;
+            current.state |= State_Sunken;
+            QProxyStyle::drawControl(element, &current, painter, widget);
             return;
         }
     }

@@ -11,6 +11,9 @@
 // Return did nothing, and in a dialog it pressed the default button whatever
 // the ring was on. Toggles (switches, chips, check boxes) keep Space alone,
 // so Return on one still answers its sheet's default button.
+//
+// Where the menu bar keeps the keyboard, its current title is highlighted as
+// an open menu's is.
 
 #include <QProxyStyle>
 

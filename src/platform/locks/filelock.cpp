@@ -1,5 +1,7 @@
 #include "platform/locks/filelock.h"
 
+#include "platform/locks/peeruser.h"
+
 #include <QFile>
 
 #include <cerrno>
@@ -41,60 +43,36 @@ bool anotherUsersLockIsHeld(int fd)
     return errno == EWOULDBLOCK;
 }
 
-// What the lock's own calls answer, in the system's words.
-FileError lockFileError(int code)
+using FileLockKind = FileLockRefusal::Kind;
+
+Failure<FileLockRefusal> lockRefused(FileLockKind kind, int error = 0)
 {
-    return fileError(code);
+    return {FileLockRefusal{kind, error, {}, 0}};
 }
 
-// Why what stands at the lock's place cannot be locked, with the file named:
-// whoever reads it sees one file among several stores' locks.
-FileError unusableLockFileError(const QString &lockPath, int code)
+// What stands at the lock's place when it cannot hold the lock: anything but
+// a regular file of this user.
+std::optional<FileLockRefusal> unlockableLockFile(const struct stat &st)
 {
-    switch (code) {
-    case ELOOP:
-        return FileError{code, lockPath + QStringLiteral(" is a link")};
-    case EISDIR:
-        return FileError{code, lockPath + QStringLiteral(" is a folder")};
-    case notARegularFile:
-        return FileError{code, lockPath + QStringLiteral(" is not a regular file")};
-    case lockFileOfAnotherUser:
-        return FileError{code, lockPath + QStringLiteral(" belongs to another user")};
-    default:
-        return FileError{code,
-                         lockPath + QStringLiteral(" cannot be opened (") + fileErrorText(code) + QLatin1Char(')')};
-    }
-}
-
-// Why opening the lock file failed with `error`. Nothing there: the file
-// could not be made, and the folder is what refused it. Something there that
-// the open refused before its type could be seen (a socket gives ENXIO) is
-// named by its type.
-FileError openFailure(const QString &lockPath, const QByteArray &path, int error)
-{
-    struct stat st {};
-    if (::lstat(path.constData(), &st) != 0) {
-        const qsizetype slash = lockPath.lastIndexOf(QLatin1Char('/'));
-        const QString folder = slash <= 0 ? QStringLiteral("/") : lockPath.left(slash);
-        return FileError{error, lockPath + QStringLiteral(" cannot be made in ") + folder + QStringLiteral(" (")
-                                    + fileErrorText(error) + QLatin1Char(')')};
-    }
     if (S_ISLNK(st.st_mode))
-        return unusableLockFileError(lockPath, ELOOP);
+        return FileLockRefusal{FileLockKind::link, 0, {}, 0};
     if (S_ISDIR(st.st_mode))
-        return unusableLockFileError(lockPath, EISDIR);
+        return FileLockRefusal{FileLockKind::folder, 0, {}, 0};
     if (!S_ISREG(st.st_mode))
-        return unusableLockFileError(lockPath, notARegularFile);
-    return unusableLockFileError(lockPath, error);
+        return FileLockRefusal{FileLockKind::notARegularFile, 0, {}, 0};
+    if (st.st_uid != ::geteuid())
+        return FileLockRefusal{FileLockKind::anotherUsersFile, 0, userName(st.st_uid).value_or(QString()),
+                               uint(st.st_uid)};
+    return std::nullopt;
 }
 
 } // namespace
 
-FileResult<FileLock> FileLock::acquire(const QString &lockPath)
+Result<FileLock, FileLockRefusal> FileLock::acquire(const QString &lockPath)
 {
     const std::optional<QByteArray> path = pathBytes(lockPath);
     if (!path)
-        return Failure<FileError>{unusablePathError()};
+        return lockRefused(FileLockKind::cannotMake, unusablePathError().code);
     // Read and write, so that a holder can say who it is; another user's file
     // (which this user cannot write) is opened for reading to see whether
     // someone holds it.
@@ -107,26 +85,31 @@ FileResult<FileLock> FileLock::acquire(const QString &lockPath)
         if (fd < 0 && errno != ENOENT)
             openError = errno;
     }
-    if (fd < 0)
-        return Failure<FileError>{openFailure(lockPath, *path, openError)};
+    if (fd < 0) {
+        // Nothing there: the folder refused the file. Something there that
+        // the open refused before its type could be seen (a socket gives
+        // ENXIO) is named by its type.
+        struct stat st {};
+        if (::lstat(path->constData(), &st) != 0)
+            return lockRefused(FileLockKind::cannotMake, openError);
+        if (std::optional<FileLockRefusal> found = unlockableLockFile(st))
+            return Failure<FileLockRefusal>{std::move(*found)};
+        return lockRefused(FileLockKind::cannotOpen, openError);
+    }
     FileLock lock(fd);
 
     struct stat st {};
     if (::fstat(fd, &st) != 0)
-        return Failure<FileError>{lockFileError(errno)};
-    if (S_ISDIR(st.st_mode))
-        return Failure<FileError>{unusableLockFileError(lockPath, EISDIR)};
-    if (!S_ISREG(st.st_mode))
-        return Failure<FileError>{unusableLockFileError(lockPath, notARegularFile)};
-    if (st.st_uid != ::geteuid()) {
-        if (anotherUsersLockIsHeld(fd))
-            return Failure<FileError>{lockFileError(EWOULDBLOCK)};
-        return Failure<FileError>{unusableLockFileError(lockPath, lockFileOfAnotherUser)};
+        return lockRefused(FileLockKind::cannotOpen, errno);
+    if (std::optional<FileLockRefusal> found = unlockableLockFile(st)) {
+        if (found->kind == FileLockKind::anotherUsersFile && anotherUsersLockIsHeld(fd))
+            return lockRefused(FileLockKind::held);
+        return Failure<FileLockRefusal>{std::move(*found)};
     }
 
     // Never waits: a later start asks the holder instead.
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
-        return Failure<FileError>{lockFileError(errno)};
+        return errno == EWOULDBLOCK ? lockRefused(FileLockKind::held) : lockRefused(FileLockKind::cannotLock, errno);
     return lock;
 }
 
@@ -182,41 +165,76 @@ QByteArray lockFileContents(const QString &lockPath, qint64 maxBytes)
     return contents;
 }
 
+namespace {
+
+// A device's major and minor numbers written in `base`.
+std::optional<std::pair<uint, uint>> deviceNumbers(const QByteArray &majorText, const QByteArray &minorText, int base)
+{
+    bool majorOk = false;
+    bool minorOk = false;
+    const std::pair<uint, uint> numbers{majorText.toUInt(&majorOk, base), minorText.toUInt(&minorOk, base)};
+    return majorOk && minorOk ? std::optional(numbers) : std::nullopt;
+}
+
+} // namespace
+
+QList<qint64> flockHoldersListed(const QByteArray &locks, const QByteArray &mountInfo, const KernelFile &file)
+{
+    // The device of the mount the file was opened through, which the lists
+    // give where stat does not (a file on a btrfs subvolume is stat'ed with
+    // a device of the subvolume's own): "36 35 0:32 / /home rw …" is the
+    // mount, its parent, and its device's numbers in decimal.
+    std::optional<std::pair<uint, uint>> mountDevice;
+    for (const QByteArray &line : mountInfo.split('\n')) {
+        const QList<QByteArray> fields = line.split(' ');
+        const QList<QByteArray> numbers = fields.size() < 3 ? QList<QByteArray>() : fields.at(2).split(':');
+        if (fields.at(0) == file.mountId && numbers.size() == 2) {
+            mountDevice = deviceNumbers(numbers.at(0), numbers.at(1), 10);
+            break;
+        }
+    }
+    const std::pair<uint, uint> statDevice{file.deviceMajor, file.deviceMinor};
+    QList<qint64> holders;
+    for (const QByteArray &line : locks.split('\n')) {
+        // "1: FLOCK  ADVISORY  WRITE 1234 fe:00:10952774 0 EOF", the device's
+        // numbers in hex. A process waiting for the lock is listed as
+        // "1: -> FLOCK …" and holds nothing; a holder whose number this
+        // process cannot see is listed as 0.
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() < 6 || fields.at(1) != "FLOCK" || fields.at(2) != "ADVISORY" || fields.at(3) != "WRITE")
+            continue;
+        const QList<QByteArray> place = fields.at(5).split(':');
+        if (place.size() != 3)
+            continue;
+        bool inodeOk = false;
+        bool processOk = false;
+        const std::optional<std::pair<uint, uint>> device = deviceNumbers(place.at(0), place.at(1), 16);
+        const qulonglong inode = place.at(2).toULongLong(&inodeOk);
+        const qint64 processId = fields.at(4).toLongLong(&processOk);
+        if (!device || !inodeOk || !processOk || inode != file.inode)
+            continue;
+        if ((device == statDevice || device == mountDevice) && processId > 0)
+            holders << processId;
+    }
+    return holders;
+}
+
 #if defined(Q_OS_LINUX)
 
 namespace {
 
-// The device number of the open file `fd`'s file system as the kernel's
-// lists give it, which stat does not always (a file on a btrfs subvolume is
-// stat'ed with a device of the subvolume's own): that of its mount.
-std::optional<dev_t> mountDeviceOf(int fd)
+// The mount the open file `fd` was opened through, as /proc/self/mountinfo
+// numbers it.
+QByteArray mountIdOf(int fd)
 {
     QFile info(QStringLiteral("/proc/self/fdinfo/%1").arg(fd));
     if (!info.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    QByteArray mountId;
+        return {};
     for (const QByteArray &line : info.readAll().split('\n')) {
         if (line.startsWith("mnt_id:"))
-            mountId = line.mid(7).trimmed();
+            return line.mid(7).trimmed();
     }
-    QFile mounts(QStringLiteral("/proc/self/mountinfo"));
-    if (mountId.isEmpty() || !mounts.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    for (const QByteArray &line : mounts.readAll().split('\n')) {
-        // "36 35 0:32 / /home rw … ": the mount, its parent, major:minor.
-        const QList<QByteArray> fields = line.split(' ');
-        if (fields.size() < 3 || fields.at(0) != mountId)
-            continue;
-        const QList<QByteArray> numbers = fields.at(2).split(':');
-        bool majorOk = false;
-        bool minorOk = false;
-        const unsigned majorNumber = numbers.size() == 2 ? numbers.at(0).toUInt(&majorOk) : 0;
-        const unsigned minorNumber = numbers.size() == 2 ? numbers.at(1).toUInt(&minorOk) : 0;
-        if (majorOk && minorOk)
-            return makedev(majorNumber, minorNumber);
-        return std::nullopt;
-    }
-    return std::nullopt;
+    return {};
 }
 
 } // namespace
@@ -238,36 +256,15 @@ std::optional<QList<qint64>> flockHolders(const QString &lockPath)
         return QList<qint64>{};
     struct stat st {};
     const bool found = ::fstat(fd, &st) == 0;
-    const std::optional<dev_t> mountDevice = found ? mountDeviceOf(fd) : std::nullopt;
+    const QByteArray mountId = found ? mountIdOf(fd) : QByteArray();
     ::close(fd);
     if (!found)
         return QList<qint64>{};
-
-    QList<qint64> holders;
-    for (const QByteArray &line : locks.readAll().split('\n')) {
-        // "1: FLOCK  ADVISORY  WRITE 1234 fe:00:10952774 0 EOF", the device's
-        // numbers in hex. A process waiting for the lock is listed as
-        // "1: -> FLOCK …" and holds nothing; a holder whose number this
-        // process cannot see is listed as 0.
-        const QList<QByteArray> fields = line.simplified().split(' ');
-        if (fields.size() < 6 || fields.at(1) != "FLOCK" || fields.at(2) != "ADVISORY" || fields.at(3) != "WRITE")
-            continue;
-        const QList<QByteArray> place = fields.at(5).split(':');
-        if (place.size() != 3)
-            continue;
-        bool majorOk = false;
-        bool minorOk = false;
-        bool inodeOk = false;
-        bool processOk = false;
-        const dev_t device = makedev(place.at(0).toUInt(&majorOk, 16), place.at(1).toUInt(&minorOk, 16));
-        const qulonglong inode = place.at(2).toULongLong(&inodeOk);
-        const qint64 processId = fields.at(4).toLongLong(&processOk);
-        if (!majorOk || !minorOk || !inodeOk || !processOk || inode != qulonglong(st.st_ino))
-            continue;
-        if ((device == st.st_dev || device == mountDevice) && processId > 0)
-            holders << processId;
-    }
-    return holders;
+    QFile mounts(QStringLiteral("/proc/self/mountinfo"));
+    const QByteArray mountInfo = !mountId.isEmpty() && mounts.open(QIODevice::ReadOnly) ? mounts.readAll()
+                                                                                        : QByteArray();
+    return flockHoldersListed(locks.readAll(), mountInfo,
+                              KernelFile{major(st.st_dev), minor(st.st_dev), quint64(st.st_ino), mountId});
 }
 
 #else

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "base/result.h"
 #include "platform/files/files.h"
-#include "platform/files/refusals.h"
 
 #include <QByteArray>
 #include <QList>
@@ -10,6 +10,26 @@
 #include <optional>
 
 namespace tarnel::platform {
+
+// Why FileLock::acquire did not take the lock: what it found at the lock's
+// place, which the caller words.
+struct FileLockRefusal {
+    enum class Kind {
+        held,             // another process holds it
+        link,             // a link stands at its name
+        folder,           // a folder stands there
+        notARegularFile,  // a FIFO, socket or device stands there
+        anotherUsersFile, // ownerName (empty when the system names no one) and ownerId
+        cannotMake,       // nothing is there, and its folder did not take the file (error)
+        cannotOpen,       // this user's file is there but cannot be opened (error)
+        cannotLock,       // it was opened, but the file system refused the flock (error)
+    };
+    Kind kind = Kind::held;
+    int error = 0; // the system's errno, where a call refused
+    QString ownerName;
+    uint ownerId = 0;
+    bool operator==(const FileLockRefusal &) const = default;
+};
 
 // An exclusive advisory lock between the processes of one machine on a lock
 // file (the one-instance guard's). The kernel lock (flock) goes with the
@@ -23,18 +43,13 @@ namespace tarnel::platform {
 // once.
 class FileLock final {
 public:
-    // Takes the lock, or fails at once: with EWOULDBLOCK while another
-    // process holds it, or with the error of creating or opening the lock
-    // file. Whatever stands at the path is opened so that it cannot block,
-    // and only a regular file of this user is locked: a link is refused with
-    // ELOOP, a folder with EISDIR, a FIFO, socket or device with
-    // notARegularFile, and another user's file with lockFileOfAnotherUser
-    // (unless a live process holds it, which is EWOULDBLOCK as for any
-    // holder). A missing file that cannot be made fails with the error of
+    // Takes the lock, or fails at once. Whatever stands at the path is
+    // opened so that it cannot block, and only a regular file of this user
+    // is locked; another user's file that a live process holds is held as
+    // any other. A missing file that cannot be made fails with the error of
     // making it (EACCES, EROFS, ENOSPC, …), even where a second try to open
-    // it for reading finds nothing. These refusals' descriptions name the
-    // lock file, and the folder where the file could not be made.
-    static FileResult<FileLock> acquire(const QString &lockPath);
+    // it for reading finds nothing.
+    static Result<FileLock, FileLockRefusal> acquire(const QString &lockPath);
 
     FileLock(FileLock &&other) noexcept;
     FileLock(const FileLock &) = delete;
@@ -62,5 +77,20 @@ QByteArray lockFileContents(const QString &lockPath, qint64 maxBytes = 256);
 // where the system keeps no such list or it cannot be read; what a lock file
 // says of its holder is only ever a claim, this is the kernel's word.
 std::optional<QList<qint64>> flockHolders(const QString &lockPath);
+
+// A file as the kernel's lists name it: stat's device numbers and inode, and
+// the mount it was opened through (the mnt_id of /proc/self/fdinfo).
+struct KernelFile {
+    uint deviceMajor = 0;
+    uint deviceMinor = 0;
+    quint64 inode = 0;
+    QByteArray mountId;
+};
+
+// flockHolders's reading of the kernel's texts: the processes that `locks`
+// (/proc/locks) lists as holding an exclusive flock on `file`, where a file
+// listed with the device of its mount in `mountInfo` (/proc/self/mountinfo)
+// is that file too.
+QList<qint64> flockHoldersListed(const QByteArray &locks, const QByteArray &mountInfo, const KernelFile &file);
 
 } // namespace tarnel::platform

@@ -1,6 +1,7 @@
 #include "screens/common/ignorerulecomposer.h"
 
 #include "base/paths.h"
+#include "kits/ui/screenplacement.h"
 #include "model/artefactitem.h"
 #include "screens/common/ignoreruletexts.h"
 #include "widgets/apptheme.h"
@@ -13,6 +14,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
 
 #include <algorithm>
 #include <utility>
@@ -71,7 +74,6 @@ IgnoreRuleComposer::IgnoreRuleComposer(IgnoreRuleComposerPresenter *presenter, F
     // Dark whatever the system's appearance.
     setPalette(darkPalette());
     setFixedWidth(sheetWidth);
-    setMinimumHeight(sheetMinimumHeight);
 
     QPushButton *cancel = borderedButton(ignoreruletext::cancelTitle(), QStringLiteral("composer-cancel"));
     cancel->setFont(AppTheme::bodyFont());
@@ -81,27 +83,36 @@ IgnoreRuleComposer::IgnoreRuleComposer(IgnoreRuleComposerPresenter *presenter, F
     m_add->setDefault(true);
     m_label = inputField(ignoreruletext::labelPlaceholder(), QStringLiteral("composer-label"));
 
-    Column{
-        margins(AppLayout::dialogMargin),
-        Spacing{AppLayout::sectionSpacing},
-        Column{Spacing{AppLayout::textSpacing},
-               textLabel(ignoreruletext::sheetTitle(), AppTheme::headlineFont(), AppTheme::textPrimary(),
-                         QStringLiteral("composer-title"), true),
-               textLabel(ignoreruletext::sheetNote(), AppTheme::captionFont(), AppTheme::textSecondary(), {}, true)},
-        kindSection(),
-        valueSection(draft),
-        Column{Spacing{AppLayout::captionSpacing}, composerCaption(ignoreruletext::labelCaption()), m_label},
-        Stretch{},
-        Row{Spacing{AppLayout::rowSpacing}, Stretch{}, cancel, m_add},
-    }
-        .attachTo(this);
+    // The page scrolls where the screen is lower than the sheet; the
+    // buttons stay below it.
+    m_page =
+        Column{
+            margins(AppLayout::dialogMargin, AppLayout::dialogMargin, AppLayout::dialogMargin, 0),
+            Spacing{AppLayout::sectionSpacing},
+            Column{
+                Spacing{AppLayout::textSpacing},
+                textLabel(ignoreruletext::sheetTitle(), AppTheme::headlineFont(), AppTheme::textPrimary(),
+                          QStringLiteral("composer-title"), true),
+                textLabel(ignoreruletext::sheetNote(), AppTheme::captionFont(), AppTheme::textSecondary(), {}, true)},
+            kindSection(),
+            valueSection(draft),
+            Column{Spacing{AppLayout::captionSpacing}, composerCaption(ignoreruletext::labelCaption()), m_label},
+            Stretch{},
+        }
+            .emerge();
+    m_buttons =
+        Row{margins(AppLayout::dialogMargin), Spacing{AppLayout::rowSpacing}, Stretch{}, cancel, m_add}.emerge();
+    QScrollArea *page = scrollPage(m_page, QStringLiteral("composer-page"));
+    // A screen narrower than the sheet's controls scrolls them sideways too.
+    page->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    Column{page, m_buttons}.attachTo(this);
 
     connect(m_kinds, &SegmentedControl::currentIndexChanged, m_presenter,
             [this](int index) { m_presenter->chooseKind(allCases<IgnoreRule::Kind>().at(index)); });
     connect(m_value, &QLineEdit::textChanged, m_presenter, &IgnoreRuleComposerPresenter::setValue);
     connect(m_types, &QComboBox::currentIndexChanged, m_presenter, [this](int index) {
         if (index >= 0)
-            m_presenter->setType(allCases<ArtefactType>().at(index));
+            m_presenter->setType(m_presenter->screen().types.at(index));
     });
     connect(m_label, &QLineEdit::textChanged, m_presenter, &IgnoreRuleComposerPresenter::setLabel);
     connect(m_choose, &QPushButton::clicked, this, &IgnoreRuleComposer::chooseFolder);
@@ -111,7 +122,7 @@ IgnoreRuleComposer::IgnoreRuleComposer(IgnoreRuleComposerPresenter *presenter, F
     connect(m_presenter, &IgnoreRuleComposerPresenter::changed, this, &IgnoreRuleComposer::apply);
     m_kinds->setCurrentIndex(int(draft.kind));
     apply(m_presenter->screen());
-    fitHeight();
+    orv::placeWithinScreen(*this, QSize(sheetWidth, neededHeight()));
 }
 
 // The kind of rule, with a line on what it matches.
@@ -143,9 +154,9 @@ layouting::Column IgnoreRuleComposer::valueSection(const IgnoreRuleDraft &draft)
     m_types->setObjectName(QStringLiteral("composer-type"));
     m_types->setAccessibleName(ignoreruletext::typeMenuName());
     m_types->setFont(AppTheme::bodyFont());
-    for (ArtefactType type : allCases<ArtefactType>())
+    for (ArtefactType type : m_presenter->screen().types)
         m_types->addItem(title(type), rawValue(type));
-    m_types->setCurrentIndex(int(draft.type));
+    m_types->setCurrentIndex(m_types->findData(rawValue(draft.type)));
     m_types->setMaxVisibleItems(12);
     m_refusal = textLabel(QString(), AppTheme::captionFont(), AppTheme::review(), QStringLiteral("composer-refusal"),
                           true);
@@ -173,8 +184,8 @@ void IgnoreRuleComposer::apply(const IgnoreRuleComposerScreen &screen)
 {
     if (m_value->text() != screen.draft.value)
         m_value->setText(screen.draft.value);
-    if (m_types->currentIndex() != int(screen.draft.type))
-        m_types->setCurrentIndex(int(screen.draft.type));
+    if (const int shown = m_types->findData(rawValue(screen.draft.type)); m_types->currentIndex() != shown)
+        m_types->setCurrentIndex(shown);
     m_help->setText(screen.help);
     m_valueCaption->setText(screen.valueCaption);
     m_value->setPlaceholderText(screen.placeholder);
@@ -184,22 +195,31 @@ void IgnoreRuleComposer::apply(const IgnoreRuleComposerScreen &screen)
     m_refusal->setText(screen.refusal.value_or(QString()));
     if (m_refusal->isVisibleTo(this) != screen.refusal.has_value()) {
         m_refusal->setVisible(screen.refusal.has_value());
-        fitHeight();
+        growWithThePage();
     }
     m_add->setEnabled(screen.canAdd);
 }
 
-void IgnoreRuleComposer::fitHeight()
+void IgnoreRuleComposer::growWithThePage()
 {
-    // The sheet's own minimum keeps the layout from setting one, and a shown
-    // sheet does not follow its layout: it is made tall enough for its
-    // content here (a top-level window's first size is otherwise cut to a
-    // share of a small screen), and grows with the reason's lines.
-    QLayout *sheet = layout();
-    sheet->activate();
-    const int needed = sheet->hasHeightForWidth() ? sheet->totalHeightForWidth(sheetWidth)
-                                                  : sheet->totalMinimumSize().height();
-    setMinimumHeight(std::max(sheetMinimumHeight, needed));
+    // A shown sheet grows with the reason's lines where its screen has room
+    // for that below it; elsewhere its page scrolls.
+    if (!isVisible() || !screen())
+        return;
+    const int grown = neededHeight();
+    if (grown > height() && screen()->availableGeometry().contains(frameGeometry().adjusted(0, 0, 0, grown - height())))
+        resize(width(), grown);
+}
+
+int IgnoreRuleComposer::neededHeight() const
+{
+    // The page's lines wrap: its height follows the sheet's width. A
+    // top-level window's first size would otherwise be cut to a share of a
+    // small screen.
+    m_page->layout()->activate();
+    const int page = m_page->hasHeightForWidth() ? m_page->heightForWidth(sheetWidth)
+                                                 : m_page->minimumSizeHint().height();
+    return std::max(sheetMinimumHeight, page + m_buttons->sizeHint().height());
 }
 
 void IgnoreRuleComposer::paintEvent(QPaintEvent *)

@@ -57,7 +57,9 @@ private:
     layouting::Column kindSection();
     layouting::Column valueSection(const IgnoreRuleDraft &draft);
     void apply(const IgnoreRuleComposerScreen &screen);
-    void fitHeight();
+    // What the page and the buttons need at the sheet's width.
+    int neededHeight() const;
+    void growWithThePage();
 
     IgnoreRuleComposerPresenter *m_presenter;
     FolderAsker m_askFolder;
@@ -71,6 +73,8 @@ private:
     QLabel *m_refusal = nullptr;
     QLineEdit *m_label = nullptr;
     QPushButton *m_add = nullptr;
+    QWidget *m_page = nullptr;
+    QWidget *m_buttons = nullptr;
 };
 
 } // namespace tarnel

@@ -20,6 +20,7 @@ IgnoreRuleComposerPresenter::IgnoreRuleComposerPresenter(IgnoreRuleStore &rules,
 {
     m_draft = prefill ? IgnoreRuleDraft::fromArtefact(*prefill) : IgnoreRuleDraft();
     m_draft.chooseKind(m_draft.kind);
+    m_types = ignoreRuleTypes(m_draft.type);
     update();
 }
 
@@ -82,6 +83,7 @@ void IgnoreRuleComposerPresenter::update()
     screen.placeholder = ignoreRuleValuePlaceholder(draft.kind);
     screen.showsTypes = draft.kind == IgnoreRule::Kind::artefactType;
     screen.showsChooseFolder = draft.kind == IgnoreRule::Kind::folder;
+    screen.types = m_types;
     const QList<ArtefactItem> &shown = m_session.result().artefacts;
     screen.refusal = ignoreRuleRefusal(draft, m_homePath, shown);
     screen.canAdd = canAddIgnoreRule(draft, m_homePath, shown);

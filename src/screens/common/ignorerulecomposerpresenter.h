@@ -10,6 +10,7 @@
 #include "app/changecoalescer.h"
 #include "screens/common/ignoreruledraft.h"
 
+#include <QList>
 #include <QObject>
 #include <QString>
 
@@ -31,6 +32,8 @@ struct IgnoreRuleComposerScreen {
     // The value input for the path kinds, the type menu for a type rule;
     // "Choose…" for a folder rule.
     bool showsTypes = false;
+    // What the type menu offers (ignoreRuleTypes), fixed when the sheet opens.
+    QList<ArtefactType> types;
     bool showsChooseFolder = false;
     std::optional<QString> refusal;
     bool canAdd = false;
@@ -75,6 +78,7 @@ private:
     IgnoreActions &m_ignoring;
     QString m_homePath;
     IgnoreRuleDraft m_draft;
+    QList<ArtefactType> m_types;
     IgnoreRuleComposerScreen m_screen;
 };
 

@@ -3,6 +3,7 @@
 #include "base/paths.h"
 #include "base/whitespace.h"
 #include "model/artefactitem.h"
+#include "scan/systempathsscanner.h"
 #include "screens/common/ignoreruletexts.h"
 
 #include <algorithm>
@@ -88,6 +89,16 @@ QString ignoreRuleValuePlaceholder(IgnoreRule::Kind kind, const platform::Platfo
 {
     const char *placeholder = ignoreRuleKindRow(kind).placeholder;
     return placeholder ? QString::fromUtf8(placeholder) : words.exampleFolder;
+}
+
+QList<ArtefactType> ignoreRuleTypes(ArtefactType chosen, const platform::DeveloperCategories &categories)
+{
+    QList<ArtefactType> types;
+    for (ArtefactType type : allCases<ArtefactType>()) {
+        if (type == chosen || canBeFound(type, categories))
+            types.append(type);
+    }
+    return types;
 }
 
 IgnoreRuleDraft IgnoreRuleDraft::fromArtefact(const ArtefactItem &item)

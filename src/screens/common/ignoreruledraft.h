@@ -6,6 +6,7 @@
 #include "config/ignorerule.h"
 #include "model/artefactitem.h"
 #include "model/enumerations.h"
+#include "platform/platformtables.h"
 #include "platform/platformwords.h"
 
 #include <QList>
@@ -66,6 +67,12 @@ struct IgnoreRuleDraft {
 
     bool operator==(const IgnoreRuleDraft &) const = default;
 };
+
+// The artefact types the menu of a type rule offers, in the table's order:
+// those a scan of this system can find, and `chosen` wherever it is not one
+// of them (the sheet was opened from an artefact of it, which was found).
+QList<ArtefactType> ignoreRuleTypes(ArtefactType chosen, const platform::DeveloperCategories &categories =
+                                                             platform::platformTables().developerCategories);
 
 // The kind, value and label a rule is stored with.
 struct IgnoreRuleContent {

@@ -1,5 +1,6 @@
 #include "screens/history/downloadsreportview.h"
 
+#include "kits/ui/screenplacement.h"
 #include "screens/history/downloaditemrow.h"
 #include "widgets/apptheme.h"
 #include "widgets/builders.h"
@@ -14,6 +15,7 @@
 #include <QListWidget>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QStyledItemDelegate>
 
@@ -58,8 +60,14 @@ DownloadsReportView::DownloadsReportView(DownloadsReportPresenter &presenter, QW
     resize(idealSheetSize);
 
     m_barDivider = divider();
-    layouting::Column{header(), divider(), layouting::stretched(stateViews(), 1), m_barDivider, selectionBar()}.attachTo(
-        this);
+    // Where the screen's area is smaller than what the sheet holds, it
+    // scrolls, sideways too.
+    QScrollArea *page = layouting::scrollPage(
+        layouting::Column{header(), divider(), layouting::stretched(stateViews(), 1), m_barDivider, selectionBar()}
+            .emerge(u"downloads-sheet-page"_s),
+        u"downloads-sheet-scroll"_s);
+    page->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    layouting::Column{page}.attachTo(this);
 
     connect(&presenter, &DownloadsReportPresenter::changed, this, &DownloadsReportView::apply);
     // Closing the sheet, by any means, is what marks it hidden.
@@ -68,6 +76,7 @@ DownloadsReportView::DownloadsReportView(DownloadsReportPresenter &presenter, QW
     // as of the store's clock, without rebuilding the rows.
 
     apply(presenter.screen(), ChangeCoalescer::everything);
+    orv::placeWithinScreen(*this);
 }
 
 DownloadsReportView::~DownloadsReportView() = default;

@@ -1,6 +1,7 @@
 #include "screens/overview/groupcardlist.h"
 
 #include "kits/ui/plaintext.h"
+#include "kits/ui/style.h"
 #include "kits/ui/tokens.h"
 #include "model/modeltexts.h"
 #include "platform/symbols/symbols.h"
@@ -221,11 +222,8 @@ void ProjectGroupCardView::paint(QPainter *painter, const QStyleOptionViewItem &
         painter->fillRect(rowRect, AppTheme::hoverFill());
     if (row > 0)
         painter->fillRect(QRect(rowRect.left(), rowRect.top(), rowRect.width(), 1), AppTheme::subtleFill());
-    if (option.state & QStyle::State_HasFocus && view->hasFocus()) {
-        painter->setPen(QPen(orv::withOpacity(AppTheme::accent(), 0.9), 1.5));
-        painter->setBrush(Qt::NoBrush);
-        painter->drawRoundedRect(QRectF(rowRect).adjusted(2, 2, -2, -2), 8, 8);
-    }
+    if (option.state & QStyle::State_HasFocus && view->hasFocus())
+        orv::ORVStyle::drawFocusRing(*painter, QRectF(rowRect), AppLayout::listRowRingRadius);
 
     // Icon on its tinted circle.
     const QColor iconColor = isProject ? AppTheme::accent() : AppTheme::costly();

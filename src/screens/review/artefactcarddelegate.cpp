@@ -2,6 +2,7 @@
 
 #include "kits/ui/painting.h"
 #include "kits/ui/plaintext.h"
+#include "kits/ui/style.h"
 #include "kits/ui/tokens.h"
 #include "model/modeltexts.h"
 #include "platform/platformwords.h"
@@ -349,30 +350,34 @@ void ArtefactCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
                    AppTheme::labelFont(), AppTheme::accent());
 
     // The keyboard's place inside the current card.
-    if (m_view->showsFocusRing() && m_view->currentIndex() == index && m_view->focusedControl() != CardControl::none) {
-        QRectF ring;
-        switch (m_view->focusedControl()) {
-        case CardControl::checkbox:
-            ring = geometry.checkbox;
-            break;
-        case CardControl::path:
-            ring = geometry.path;
-            break;
-        case CardControl::reveal:
-            ring = geometry.reveal;
-            break;
-        case CardControl::ignore:
-            ring = geometry.ignore;
-            break;
-        case CardControl::details:
-            ring = geometry.details;
-            break;
-        case CardControl::none:
-            break;
-        }
-        orv::strokeInside(*painter, ring.adjusted(-4, -3, 4, 3), 5, AppTheme::accent(), 4);
-    }
+    if (m_view->showsFocusRing() && m_view->currentIndex() == index && m_view->focusedControl() != CardControl::none)
+        orv::ORVStyle::drawFocusRing(*painter, focusRingBounds(geometry, m_view->focusedControl()), controlRingRadius);
     painter->restore();
+}
+
+QRectF controlArea(const CardGeometry &geometry, CardControl control)
+{
+    switch (control) {
+    case CardControl::checkbox:
+        return geometry.checkbox;
+    case CardControl::path:
+        return geometry.path;
+    case CardControl::reveal:
+        return geometry.reveal;
+    case CardControl::ignore:
+        return geometry.ignore;
+    case CardControl::details:
+        return geometry.details;
+    case CardControl::none:
+        break;
+    }
+    return {};
+}
+
+QRectF ArtefactCardDelegate::focusRingBounds(const CardGeometry &geometry, CardControl control)
+{
+    const QRectF area = controlArea(geometry, control);
+    return area.isEmpty() ? area : area.marginsAdded(controlRingMargins);
 }
 
 bool ArtefactCardDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,

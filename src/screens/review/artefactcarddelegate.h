@@ -14,6 +14,7 @@
 #include <QColor>
 #include <QFontMetricsF>
 #include <QHash>
+#include <QMarginsF>
 #include <QPixmap>
 #include <QStyledItemDelegate>
 
@@ -27,6 +28,8 @@ namespace tarnel {
 QColor cardToneColor(CardTone tone);
 // The parts of a card a user can act on.
 enum class CardControl { none, checkbox, path, reveal, ignore, details };
+// Where `control` stands in a card laid out as `geometry`; empty for none.
+QRectF controlArea(const CardGeometry &geometry, CardControl control);
 
 class ArtefactCardListView;
 
@@ -38,6 +41,12 @@ public:
     explicit ArtefactCardDelegate(ArtefactCardListView *view);
 
     CardGeometry geometry(const ArtefactCardState &card, qreal width) const;
+    // The style's focus ring around the control the keyboard is on: the
+    // control's rectangle (card coordinates) grown by these margins, so that
+    // the ring stands clear of its symbol and text, with these corners.
+    static constexpr QMarginsF controlRingMargins{4, 3, 4, 3};
+    static constexpr qreal controlRingRadius = 5;
+    static QRectF focusRingBounds(const CardGeometry &geometry, CardControl control);
     // The card's height at `width`, remembered for a card of the model.
     int cardHeight(const ArtefactCardState &card, int width) const;
     // The height of the model's card in `row` at `width`, remembered.

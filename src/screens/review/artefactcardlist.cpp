@@ -136,30 +136,13 @@ void ArtefactCardListView::resizeEvent(QResizeEvent *event)
 
 QRect ArtefactCardListView::controlRect(int row, CardControl control) const
 {
-    if (row < 0 || row >= m_model->rowCount())
+    if (row < 0 || row >= m_model->rowCount() || control == CardControl::none)
         return {};
     const QRect card = visualRect(m_model->index(row));
     const CardGeometry geometry = m_delegate->geometry(m_model->card(row), card.width());
-    QRectF rect;
-    switch (control) {
-    case CardControl::checkbox:
-        rect = geometry.checkbox.adjusted(-checkboxHitMargin, -checkboxHitMargin, checkboxHitMargin, checkboxHitMargin);
-        break;
-    case CardControl::path:
-        rect = geometry.path;
-        break;
-    case CardControl::reveal:
-        rect = geometry.reveal;
-        break;
-    case CardControl::ignore:
-        rect = geometry.ignore;
-        break;
-    case CardControl::details:
-        rect = geometry.details;
-        break;
-    case CardControl::none:
-        return {};
-    }
+    QRectF rect = controlArea(geometry, control);
+    if (control == CardControl::checkbox)
+        rect.adjust(-checkboxHitMargin, -checkboxHitMargin, checkboxHitMargin, checkboxHitMargin);
     return rect.translated(card.topLeft()).toAlignedRect();
 }
 

@@ -12,6 +12,7 @@
 #include "widgets/builders.h"
 #include "widgets/fittedtext.h"
 #include "widgets/layoutbuilder.h"
+#include "widgets/paintedbutton.h"
 #include "widgets/viewpieces.h"
 
 #include <QAbstractButton>
@@ -101,36 +102,33 @@ private:
     QString m_text;
 };
 
-// The close button: a symbol on a faint circle.
-class CloseButton final : public QAbstractButton {
+// The close button: a symbol on a faint circle, brighter under the pointer;
+// the focus ring follows the circle.
+class CloseButton final : public PaintedButton {
 public:
-    CloseButton()
+    CloseButton() : PaintedButton(closeSide / 2.0)
     {
         setObjectName(QStringLiteral("detailPanelClose"));
         setToolTip(detailCloseToolTip());
         setAccessibleName(detailCloseAccessibleName());
-        setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::TabFocus);
         setFixedSize(sizeHint());
     }
-    QSize sizeHint() const override
-    {
-        const int side = closeSymbolSide + 2 * closePadding;
-        return QSize(side, side);
-    }
+    QSize sizeHint() const override { return QSize(closeSide, closeSide); }
 
 protected:
-    void paintEvent(QPaintEvent *) override
+    void paintContent(QPainter &painter) override
     {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
         const QRectF circle = QRectF(rect());
         painter.setPen(Qt::NoPen);
-        painter.setBrush(hasFocus() ? orv::withOpacity(AppTheme::accent(), 0.3) : AppTheme::subtleFill());
+        painter.setBrush(AppTheme::subtleFill());
         painter.drawEllipse(circle);
         platform::paintSymbol(painter, circle.adjusted(closePadding, closePadding, -closePadding, -closePadding),
-                              QStringLiteral("xmark"), AppTheme::textSecondary());
+                              QStringLiteral("xmark"),
+                              isHovered() ? AppTheme::textPrimary() : AppTheme::textSecondary());
     }
+
+private:
+    static constexpr int closeSide = closeSymbolSide + 2 * closePadding;
 };
 
 // A rounded box behind a row: the Docker notice, the rebuild hint.

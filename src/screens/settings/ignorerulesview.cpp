@@ -1,6 +1,7 @@
 #include "screens/settings/ignorerulesview.h"
 
 #include "config/ignorerulestore.h"
+#include "kits/ui/screenplacement.h"
 #include "screens/common/ignorerulecomposer.h"
 #include "screens/common/ignoreruledraft.h"
 #include "screens/settings/ignorerulespresenter.h"
@@ -99,7 +100,11 @@ IgnoreRulesView::IgnoreRulesView(IgnoreRulesPresenter &presenter, FolderAsker as
     setWindowModality(Qt::WindowModal);
     setAttribute(Qt::WA_DeleteOnClose);
     setPalette(darkPalette());
-    setFixedSize(sheetWidth, sheetHeight);
+    // Of its one size where the screen holds it; its list scrolls where the
+    // screen is smaller.
+    const QSize sheetSize(sheetWidth, sheetHeight);
+    setMinimumSize(sheetSize);
+    setMaximumSize(sheetSize);
 
     using namespace layouting;
     QPushButton *add = borderedButton(addRuleButtonTitle(), QStringLiteral("ignore-rules-add"), ButtonLook::compact,
@@ -133,6 +138,7 @@ IgnoreRulesView::IgnoreRulesView(IgnoreRulesPresenter &presenter, FolderAsker as
     connect(done, &QPushButton::clicked, this, &QDialog::accept);
     connect(&presenter, &IgnoreRulesPresenter::changed, this, &IgnoreRulesView::apply);
     apply(presenter.screen());
+    orv::placeWithinScreen(*this, sheetSize);
 }
 
 void IgnoreRulesView::showComposer()

@@ -126,7 +126,8 @@ WelcomeStep::WelcomeStep(SettingsStore &settings, QWidget *parent) : QWidget(par
                 textLabel(sampleDataNote(), AppTheme::captionFont(), AppTheme::textTertiary()), Stretch{}},
         },
         AppLayout::panelRadius, AppTheme::cardFill());
-    // A window too short for the card scrolls it rather than squeezing it.
+    // Centred while the window has room; a window too short for the card
+    // scrolls it rather than squeezing it, the room around it gone first.
     const Column page{
         Spacing{AppLayout::blockSpacing},
         Stretch{},
@@ -172,6 +173,7 @@ FolderAccessStep::FolderAccessStep(OnboardingPresenter &presenter, SettingsStore
         AppLayout::panelRadius, AppTheme::cardFill(), QStringLiteral("folder-step-categories"));
     const Column page{
         Spacing{AppLayout::sectionSpacing},
+        Band{OnboardingView::stepPadding},
         Column{Spacing{AppLayout::titleSpacing},
                textLabel(folderStepTitle(), AppTheme::largeTitleFont(), AppTheme::textPrimary(), {}, true),
                textLabel(folderStepSubtitle(QStringLiteral("~/Developer"), QStringLiteral("~/Projects")),
@@ -241,10 +243,12 @@ OnboardingView::OnboardingView(OnboardingPresenter &presenter, SettingsStore &se
 
     // The step takes the width there is, up to its maximum, centred. (An
     // alignment would hold it at its size hint instead, narrower than the
-    // card's own content at the smallest window.)
+    // card's own content at the smallest window.) Above and below, the
+    // steps keep their own room inside their scroll pages, where it gives
+    // way before the step is cut.
     auto *frame = new QWidget;
     frame->setMaximumWidth(maximumStepWidth);
-    layouting::Row{layouting::margins(stepPadding), frame}.attachTo(this);
+    layouting::Row{layouting::margins(stepPadding, 0), frame}.attachTo(this);
 
     m_welcome = new WelcomeStep(settings);
     connect(m_welcome, &WelcomeStep::chooseFoldersRequested, this, &OnboardingView::chooseFolders);

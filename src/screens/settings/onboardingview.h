@@ -66,6 +66,8 @@ public:
     using Step = OnboardingStep;
 
     static constexpr int maximumStepWidth = 620;
+    // Beside the step always; above the folder step only while the window
+    // has the room (a short window gives it to the step first).
     static constexpr int stepPadding = 48;
 
     OnboardingView(OnboardingPresenter &presenter, SettingsStore &settings, FolderAsker askFolder,

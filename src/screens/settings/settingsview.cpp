@@ -2,7 +2,6 @@
 
 #include "config/ignorerulestore.h"
 #include "config/settingsstore.h"
-#include "kits/ui/style.h"
 #include "kits/ui/tokens.h"
 #include "platform/symbols/symbols.h"
 #include "screens/settings/ignorerulesview.h"
@@ -14,6 +13,7 @@
 #include "widgets/builders.h"
 #include "widgets/confirmationbox.h"
 #include "widgets/layoutbuilder.h"
+#include "widgets/paintedbutton.h"
 #include "widgets/viewpieces.h"
 
 #include <QAbstractButton>
@@ -29,11 +29,11 @@
 namespace tarnel {
 
 // One category of the list: symbol, title and, for Ignore Rules, the number
-// of rules; on white at 10 % while selected.
+// of rules; on white at 10 % while selected, at 5 % under the pointer.
 //  ┌────────────────────────────────────┐
 //  │ [sym]  Title                    3  │  16 across, 10 down, radius 8
 //  └────────────────────────────────────┘
-class CategoryListRow final : public QAbstractButton {
+class CategoryListRow final : public PaintedButton {
 public:
     explicit CategoryListRow(SettingsCategory category, QWidget *parent = nullptr);
 
@@ -44,7 +44,7 @@ public:
     QSize sizeHint() const override;
 
 protected:
-    void paintEvent(QPaintEvent *) override;
+    void paintContent(QPainter &painter) override;
 
 private:
     static constexpr int horizontalPadding = 16;
@@ -57,14 +57,12 @@ private:
 };
 
 CategoryListRow::CategoryListRow(SettingsCategory category, QWidget *parent)
-    : QAbstractButton(parent)
+    : PaintedButton(AppLayout::categoryRowRadius, parent)
     , m_category(category)
 {
     setObjectName(QStringLiteral("settings-category-") + rawValue(category));
     setCheckable(true);
     setAutoExclusive(true);
-    setFocusPolicy(Qt::StrongFocus);
-    setCursor(Qt::PointingHandCursor);
     setFont(AppTheme::bodyFont());
     setAccessibleName(title(category));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -85,17 +83,13 @@ QSize CategoryListRow::sizeHint() const
                  std::max(metrics.height(), symbolSide) + 2 * verticalPadding);
 }
 
-void CategoryListRow::paintEvent(QPaintEvent *)
+void CategoryListRow::paintContent(QPainter &painter)
 {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    if (isChecked()) {
+    if (isChecked() || isHovered()) {
         painter.setPen(Qt::NoPen);
-        painter.setBrush(AppTheme::selectedRowFill());
+        painter.setBrush(isChecked() ? AppTheme::selectedRowFill() : AppTheme::subtleFill());
         painter.drawRoundedRect(QRectF(rect()), AppLayout::categoryRowRadius, AppLayout::categoryRowRadius);
     }
-    if (hasFocus())
-        orv::ORVStyle::drawFocusRing(painter, QRectF(rect()), AppLayout::categoryRowRadius);
     const QRect content = rect().adjusted(horizontalPadding, verticalPadding, -horizontalPadding, -verticalPadding);
     const QRectF symbol(content.left() + (symbolFrame - symbolSide) / 2.0,
                         content.center().y() - symbolSide / 2.0 + 0.5, symbolSide, symbolSide);

@@ -136,11 +136,13 @@ TEST_F(FirstRun, PresentIfNeededOpensOneWindowOnlyWhileTheFlagIsUnset)
     QWidget *window = presenter.window(id);
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Tarnel"));
-    EXPECT_EQ(window->size(), QSize(540, 520));
+    // Of the windowed size with highlights: at most that where the screen
+    // is smaller (the offscreen one at scale 2).
+    EXPECT_EQ(window->maximumSize(), QSize(540, 520));
     ORVFirstRunOnboarding::presentIfNeeded(QStringLiteral("tarnel"), OnboardingKind::menubar, std::nullopt, {}, {},
                                            settings(), &presenter, login);
     EXPECT_EQ(presenter.window(id), window);
-    EXPECT_EQ(window->size(), QSize(540, 520));
+    EXPECT_EQ(window->maximumSize(), QSize(540, 520));
 
     // The title bar's close button leaves the flag unset.
     window->close();

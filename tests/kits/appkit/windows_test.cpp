@@ -6,6 +6,7 @@
 #include "kits/ui/presenter.h"
 
 #include <QLabel>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -40,10 +41,16 @@ TEST_F(Windows, AboutAndSupportOpenAtTheirFixedSizesAndTitles)
     EXPECT_NE(about, support);
     EXPECT_EQ(about->windowTitle(), QStringLiteral("About Tarnel"));
     EXPECT_EQ(support->windowTitle(), QStringLiteral("Support"));
-    EXPECT_EQ(about->size(), kAboutAppWindowSize);
-    EXPECT_EQ(support->size(), kSupportWindowSize);
-    for (QWidget *window : {about, support}) {
-        EXPECT_EQ(window->minimumSize(), window->maximumSize());
+    // Of their one size where the screen's area holds them with their frame;
+    // on a smaller area (the offscreen screen at scale 2) as large as it
+    // holds, their views scrolling.
+    for (const auto &[window, size] : {std::pair{about, kAboutAppWindowSize}, std::pair{support, kSupportWindowSize}}) {
+        ASSERT_TRUE(QTest::qWaitFor([window] { return window->frameGeometry() != window->geometry(); }));
+        const QSize room = window->screen()->availableGeometry().size()
+                           - (window->frameGeometry().size() - window->size());
+        EXPECT_EQ(window->size(), size.boundedTo(room));
+        EXPECT_EQ(window->minimumSize(), size.boundedTo(room));
+        EXPECT_EQ(window->maximumSize(), size);
         EXPECT_FALSE(window->windowFlags() & Qt::WindowMaximizeButtonHint);
     }
     EXPECT_NE(about->findChild<ORVAboutView *>(), nullptr);

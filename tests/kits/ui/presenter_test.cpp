@@ -147,7 +147,7 @@ TEST_F(Presenter, FixedOrResizableWindowOfExactlyTheGivenSize)
     EXPECT_EQ(free->minimumSize(), QSize(300, 200));
     EXPECT_GT(free->maximumWidth(), 300);
     EXPECT_TRUE(free->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
-    EXPECT_EQ(free->findChild<QLabel *>()->minimumSize(), QSize(300, 200));
+    EXPECT_EQ(free->findChild<QLabel *>()->minimumHeight(), 200);
 }
 
 TEST_F(Presenter, WindowKeepsTheAccentOfThePackCurrentWhenItWasBuilt)

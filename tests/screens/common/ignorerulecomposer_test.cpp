@@ -15,6 +15,9 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -79,7 +82,14 @@ TEST(IgnoreRuleComposer, OpensAsAnEmptyPathPatternUntilSomethingIsTyped)
     EXPECT_TRUE(types->isVisible());
     EXPECT_FALSE(sheet.value()->isVisible());
     EXPECT_EQ(types->currentText(), QStringLiteral("node_modules"));
-    EXPECT_EQ(types->count(), 47);
+    // It offers the types a scan of this system can find.
+    QStringList offered;
+    for (int index = 0; index < types->count(); ++index)
+        offered.append(types->itemData(index).toString());
+    QStringList expected;
+    for (ArtefactType type : ignoreRuleTypes(ArtefactType::nodeModules))
+        expected.append(rawValue(type));
+    EXPECT_EQ(offered, expected);
     EXPECT_TRUE(sheet.addButton()->isEnabled());
     saveScreenshot(sheet.composer, QStringLiteral("composer-artefact-type"));
     expectLayoutHoldsAsShown(sheet.composer, QStringLiteral("composer"), QStringLiteral("artefact type"));
@@ -110,7 +120,8 @@ TEST(IgnoreRuleComposer, TheTypePickedFromTheMenuIsTheOneTheRuleIgnores)
     const QList<IgnoreRule> rules = harness.store().ignoreRules().rules();
     ASSERT_EQ(rules.size(), 1);
     EXPECT_EQ(rules.first().kind(), Kind::artefactType);
-    EXPECT_EQ(rules.first().value(), rawValue(allCases<ArtefactType>().at(types->currentIndex())));
+    EXPECT_EQ(rules.first().value(), types->currentData().toString());
+    EXPECT_EQ(title(enumFromRawValue<ArtefactType>(rules.first().value()).value()), picked);
     EXPECT_NE(rules.first().value(), rawValue(ArtefactType::nodeModules));
 }
 
@@ -337,13 +348,20 @@ TEST(IgnoreRuleComposer, ProjectFromAnArtefactIsItsProjectFolderAndAnArtefactFol
                                               "project\u2019s folder or its name."));
     saveScreenshot(sheet.composer, QStringLiteral("composer-project-refused"));
     expectLayoutHoldsAsShown(sheet.composer, QStringLiteral("composer"), QStringLiteral("project refused"));
+    // The sheet grew with the reason's lines: its page scrolls only where
+    // the sheet already takes its screen's whole height (the offscreen
+    // screen at scale 2).
+    const auto *page = sheet.find<QScrollArea>("composer-page");
+    EXPECT_TRUE(page->verticalScrollBar()->maximum() == 0
+                || sheet.composer->frameGeometry().height() == sheet.composer->screen()->availableGeometry().height())
+        << sheet.composer->frameGeometry().height();
     QTest::keyClick(sheet.value(), Qt::Key_Return);
     EXPECT_TRUE(harness.store().ignoreRules().rules().isEmpty()) << "Return while refused";
 
     // The type segment puts back the artefact's type, whatever the menu held.
     sheet.chooseKind("composer-kind-artefact-type");
     auto *types = sheet.find<QComboBox>("composer-type");
-    types->setCurrentIndex(int(ArtefactType::derivedData));
+    types->setCurrentIndex(types->findData(rawValue(ArtefactType::rustTarget)));
     sheet.chooseKind("composer-kind-folder");
     sheet.chooseKind("composer-kind-artefact-type");
     EXPECT_EQ(types->currentText(), QStringLiteral("node_modules"));

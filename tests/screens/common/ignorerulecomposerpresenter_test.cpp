@@ -64,6 +64,24 @@ TEST(IgnoreRuleComposerPresenter, EachKindShowsItsInputsAndAddingStoresTheRuleAn
     EXPECT_EQ(store.scanSession().result().artefacts.first().id, modules.id);
 }
 
+// The type menu offers this system's types and, opened from an artefact of
+// a type only a Mac holds (the sample data's dSYM, say), that type too: the
+// menu shows what the draft holds.
+TEST(IgnoreRuleComposerPresenter, TheTypeMenuHoldsTheSystemsTypesAndTheArtefactsOwn)
+{
+    ScreenHarness harness;
+    AppStore &store = harness.store();
+    ArtefactItem symbols = harness.folderItem(QStringLiteral("shop/App.dSYM"), SafetyLevel::protected_, 1000);
+    symbols.artefactType = ArtefactType::dsym;
+    for (const std::optional<ArtefactItem> &prefill : {std::optional<ArtefactItem>(), std::optional(symbols)}) {
+        const IgnoreRuleComposerPresenter presenter(store.ignoreRules(), store.scanSession(), store.ignoreActions(),
+                                                    prefill, harness.home().path());
+        const ArtefactType type = prefill ? ArtefactType::dsym : ArtefactType::nodeModules;
+        EXPECT_EQ(presenter.screen().types, ignoreRuleTypes(type)) << prefill.has_value();
+        EXPECT_TRUE(presenter.screen().types.contains(type)) << prefill.has_value();
+    }
+}
+
 // The folder panel opens where the value points, else as near to it as
 // exists, else at home: the file system is the presenter's caller's, so a
 // disk where nothing is a folder, not even "/", is tried too.

@@ -283,6 +283,31 @@ TEST(IgnoreRuleDraft, DefaultsToAnEmptyPathPatternForNodeModules)
     EXPECT_FALSE(canAddIgnoreRule(draft, home));
 }
 
+// The type menu offered Xcode's and the simulators' types on Linux, where
+// neither is scanned. A Mac offers every type; Linux every type its scan can
+// find (a project's Pods or Carthage build among them), and a type that only
+// a Mac holds just where the sheet was opened from an artefact of it.
+TEST(IgnoreRuleTypes, ASystemOffersTheTypesItsScanCanFind)
+{
+    const QList<ArtefactType> macOnly{ArtefactType::derivedData,         ArtefactType::moduleCache,
+                                      ArtefactType::xcodeArchive,        ArtefactType::dsym,
+                                      ArtefactType::iosDeviceSupport,    ArtefactType::coreSimulatorUnavailableDevice,
+                                      ArtefactType::coreSimulatorRuntime};
+    const auto without = [](QList<ArtefactType> types, const QList<ArtefactType> &left) {
+        types.removeIf([&left](ArtefactType type) { return left.contains(type); });
+        return types;
+    };
+    const platform::DeveloperCategories &onMac = platform::macTables().developerCategories;
+    const platform::DeveloperCategories &onLinux = platform::linuxTables().developerCategories;
+    EXPECT_EQ(ignoreRuleTypes(ArtefactType::nodeModules, onMac), allCases<ArtefactType>());
+    EXPECT_EQ(ignoreRuleTypes(ArtefactType::derivedData, onMac), allCases<ArtefactType>());
+    EXPECT_EQ(ignoreRuleTypes(ArtefactType::nodeModules, onLinux), without(allCases<ArtefactType>(), macOnly));
+    for (ArtefactType chosen : macOnly) {
+        EXPECT_EQ(ignoreRuleTypes(chosen, onLinux), without(allCases<ArtefactType>(), without(macOnly, {chosen})))
+            << rawValue(chosen).toStdString();
+    }
+}
+
 // A folder rule's example was a Mac's home folder on every system.
 TEST(IgnoreRuleDraft, EachKindsPlaceholderAndAFolderUnderTheSystemsHomes)
 {

@@ -286,6 +286,9 @@ TEST_F(DownloadsScreen, SectionsShareOneSelectionAndTheLayoutFollowsTheWidth)
 {
     downloads();
     auto view = opened();
+    // At its ideal size, which a small screen (the offscreen one at scale 2)
+    // does not open it at.
+    view->resize(DownloadsReportView::idealSheetSize);
     ASSERT_TRUE(settled());
     ASSERT_EQ(view->state(), DownloadsScreenState::report);
     EXPECT_TRUE(view->usesSidebar());

@@ -2,7 +2,13 @@
 
 #include "overviewfixtures.h"
 #include "screens/overview/growthviews.h"
+#include "screens/support/keyboardfocus.h"
+#include "screens/support/screenharness.h"
+#include "support/colordistance.h"
+#include "widgets/apptheme.h"
 #include "widgets/viewpieces.h"
+
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -118,4 +124,33 @@ TEST(GroupCardList, ItsPanelHasTheCornersOfTheSectionsOtherPanels)
     ASSERT_NE(panel, nullptr);
     const ScanGrowthSummaryView summary(ScanGrowthComparison{}, QString());
     EXPECT_EQ(panel->radius(), summary.radius());
+}
+
+// The focused row's ring was drawn by hand, fainter and rounder than any
+// other list's: it is the style's, with a list row's corners, just inside
+// the row the keyboard is on.
+TEST(GroupCardList, TheFocusedRowShowsTheStylesRingWithAListRowsCorners)
+{
+    GroupCardList list(QStringLiteral("projects"));
+    list.resize(900, 400);
+    list.setContent(QStringLiteral("Projects"), std::nullopt,
+                    rowsOf({projectCard(QStringLiteral("shop"), 300), projectCard(QStringLiteral("blog"), 100)}), true);
+    list.show();
+    list.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&list));
+    GroupCardListView *view = list.view();
+    const QModelIndex second = view->model()->index(1, 0);
+    view->setCurrentIndex(second);
+    const auto grabbed = [view] {
+        QCoreApplication::processEvents();
+        return view->viewport()->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    };
+    view->clearFocus();
+    const QImage without = grabbed();
+    view->setFocus(Qt::TabFocusReason);
+    const QImage with = grabbed();
+    EXPECT_LE(focusRingMismatch(without, with, QRectF(view->visualRect(second)), AppLayout::listRowRingRadius),
+              focusRingRasterTolerance);
+    EXPECT_GT(differingPixels(without, with, 64), 100) << "no ring to see";
+    saveScreenshot(&list, QStringLiteral("overview-card-list-focused-row"));
 }

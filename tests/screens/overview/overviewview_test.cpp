@@ -2,6 +2,8 @@
 
 #include "base/localdatetext.h"
 #include "config/settingsstore.h"
+#include "kits/ui/style.h"
+#include "kits/ui/tokens.h"
 #include "overviewfixtures.h"
 #include "platform/files/files.h"
 #include "scan/scantexts.h"
@@ -11,6 +13,7 @@
 #include "screens/overview/overviewstates.h"
 #include "screens/overview/repositorydoughnutview.h"
 #include "screens/overview/repositorytreemapview.h"
+#include "screens/support/keyboardfocus.h"
 #include "screens/support/layoutcheck.h"
 #include "screens/support/screenharness.h"
 #include "support/colordistance.h"
@@ -29,6 +32,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QEnterEvent>
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QSettings>
@@ -38,6 +42,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <numbers>
 
@@ -60,6 +65,25 @@ QString labelText(QWidget *root, const QString &name)
 {
     QLabel *label = shown<QLabel>(root, name);
     return label ? label->text() : QString();
+}
+
+// Rows of `widget` below the lowest it inks, in pixels of its own: an empty
+// line under its text is a line's spacing or more.
+int blankRowsUnderText(QWidget *widget)
+{
+    // Without the window's background, which grab() would paint under it.
+    const qreal ratio = widget->devicePixelRatioF();
+    QImage image(widget->size() * ratio, QImage::Format_ARGB32);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    widget->render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
+    for (int y = image.height() - 1; y >= 0; --y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (qAlpha(image.pixel(x, y)) > 0)
+                return int((image.height() - 1 - y) / ratio);
+        }
+    }
+    return widget->height();
 }
 
 // A store, settings of its own and the screen at the window's default size.
@@ -589,6 +613,22 @@ TEST(OverviewView, StatusAreaShowsBothErrorsBelowTheBannerAndTheIssuesPanel)
                   .size(),
               3);
     EXPECT_EQ(labelText(view, QStringLiteral("scanIssuesMore")), QStringLiteral("And 1 more."));
+    // Each a line of its own once laid out, no empty one under it.
+    const QList<ElidedLabel *> lines =
+        shown(view, QStringLiteral("ScanIssuesView"))->findChildren<ElidedLabel *>(QStringLiteral("scanIssueLine"));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&lines] {
+            return std::all_of(lines.cbegin(), lines.cend(), [](const ElidedLabel *line) {
+                return line->height() == line->heightForWidth(line->width());
+            });
+        },
+        10'000));
+    for (ElidedLabel *line : lines) {
+        EXPECT_EQ(wrappedLines(line->font(), line->displayedText(), line->textRect().width()).size(), 1);
+        EXPECT_LT(blankRowsUnderText(line), line->fontMetrics().lineSpacing());
+        EXPECT_EQ(line->sizeHint().height(), line->heightForWidth(line->sizeHint().width()))
+            << "the size hint asks for the lines drawn at its width";
+    }
     // Each panel leads with its symbol at its own size: the banner's larger,
     // beside its three lines.
     const auto symbolSide = [](const QWidget *panel) {
@@ -626,13 +666,21 @@ TEST(OverviewView, AnIssueNamingFoldersReadsWholeOnTwoLinesAndByKeyboard)
     screen.settle();
     auto *line = shown<ElidedLabel>(screen.view.get(), QStringLiteral("scanIssueLine"));
     ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->sizeHint().height(), line->heightForWidth(line->sizeHint().width()))
+        << "the size hint asks for the lines drawn at its width";
     for (const QSize size : {QSize(1180, 900), QSize(1600, 1000)}) {
         screen.view->resize(size);
         screen.settle();
         EXPECT_EQ(line->displayedText().toStdString(), whole.toStdString()) << size.width();
         EXPECT_EQ(line->height(), line->heightForWidth(line->width()));
+        EXPECT_LT(blankRowsUnderText(line), line->fontMetrics().lineSpacing()) << "an empty line under the text";
     }
     saveScreenshot(screen.view.get(), QStringLiteral("overview-issue-names"));
+    // The line the keyboard is on shows a ring.
+    screen.view->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(screen.view.get()));
+    EXPECT_GE(focusRingPixels(line), plainFocusRingPixels);
+    line->clearFocus();
 
     screen.view->resize(720, 700);
     screen.settle();
@@ -643,7 +691,8 @@ TEST(OverviewView, AnIssueNamingFoldersReadsWholeOnTwoLinesAndByKeyboard)
     for (const QString &name : names.mid(0, 5))
         EXPECT_TRUE(shortened.contains(name)) << name.toStdString();
     EXPECT_TRUE(shortened.endsWith(QStringLiteral("and 2 more); they were not scanned."))) << shortened.toStdString();
-    EXPECT_EQ(wrappedLines(line->font(), shortened, line->contentsRect().width()).size(), 2);
+    EXPECT_EQ(wrappedLines(line->font(), shortened, line->textRect().width()).size(), 2);
+    EXPECT_LT(blankRowsUnderText(line), line->fontMetrics().lineSpacing()) << "an empty line under the text";
     EXPECT_EQ(line->accessibleName(), whole);
     expectLayoutHolds(screen.view.get(), QStringLiteral("overview"), QStringLiteral("issue naming folders"),
                       [&screen] { screen.settle(); });
@@ -664,6 +713,91 @@ TEST(OverviewView, AnIssueNamingFoldersReadsWholeOnTwoLinesAndByKeyboard)
     EXPECT_EQ(line->displayedText().toStdString(), whole.toStdString());
     EXPECT_GE(line->height(), line->heightForWidth(line->width()));
     saveScreenshot(screen.view.get(), QStringLiteral("overview-issue-names-focused"));
+}
+
+// Shown first after a scan, the issue lines stood 29 px apart; back on the
+// Overview, 23: the panel shrank under the pointer. Each line stands where
+// it stands on a screen built afresh with the issues already there, as
+// coming back builds it, each as tall as its text. The focused line's ring
+// keeps from its text the gap a link's ring keeps from its title.
+TEST(OverviewView, TheIssueLinesStandAsAfterComingBackAndTheirRingClearOfTheText)
+{
+    OverviewFixture screen;
+    screen.show(screen.threeRepositories());
+    QList<ScanIssue> issues;
+    for (int i = 0; i < 2; ++i)
+        issues.append({QUuid::createUuid(), QStringLiteral("/work/locked-%1").arg(i),
+                       ScanIssue::Kind::unreadableDirectory, QStringLiteral("Permission denied.")});
+    issues.append({QUuid::createUuid(), QStringLiteral("/work/") + QString(30, u'd') + QStringLiteral("/deep"),
+                   ScanIssue::Kind::unreadableDirectory,
+                   QString(40, u'w') + QStringLiteral(" names ") + QString(60, u'n')});
+    SessionStateForTests::setIssues(screen.harness.store().scanSession(), issues);
+    // Where the panel and its lines stand once the layouts have followed:
+    // each line as tall as its text at its width.
+    const auto placed = [&screen] {
+        QList<QRect> rects;
+        QWidget *panel = shown(screen.view.get(), QStringLiteral("ScanIssuesView"));
+        if (!panel)
+            return rects;
+        rects.append(QRect(QPoint(), panel->size()));
+        for (ElidedLabel *line : panel->findChildren<ElidedLabel *>(QStringLiteral("scanIssueLine"))) {
+            if (!line->isVisible() || line->height() != line->heightForWidth(line->width()))
+                return QList<QRect>();
+            rects.append(line->geometry());
+        }
+        return rects;
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        screen.settle();
+        return placed().size() == 4;
+    }));
+    const QList<QRect> afterTheScan = placed();
+    // Coming back to the Overview builds its screen again.
+    screen.view = std::make_unique<OverviewView>(
+        makeOverviewPresenter(screen.harness.store().parts(), screen.settings.get()),
+        screen.harness.store().folderAsker());
+    screen.view->setCompanions(overviewCompanions(screen.harness.store()));
+    screen.view->setPalette(darkPalette());
+    screen.view->resize(1180, 900);
+    screen.view->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        screen.settle();
+        return placed().size() == 4;
+    }));
+    EXPECT_EQ(placed(), afterTheScan);
+
+    auto *line = shown<ElidedLabel>(screen.view.get(), QStringLiteral("scanIssueLine"));
+    ASSERT_NE(line, nullptr);
+    screen.view->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(screen.view.get()));
+    line->setFocus(Qt::TabFocusReason);
+    screen.settle();
+    const QImage focused = line->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    // Between the ring and the text, along each side clear of the corners:
+    // nothing drawn, in every pixel of the grab (two a point at scale 2).
+    const int ratio = int(focused.devicePixelRatio());
+    const int ring = int(orv::ORVStyle::focusRingWidth) * ratio;
+    const int gap = orv::ORVSpacing::xxs * ratio;
+    const int corner = (int(orv::ORVRadius::sm) + int(orv::ORVStyle::focusRingWidth)) * ratio;
+    // A grab shows the label over its palette's window colour.
+    const QColor blank = line->palette().color(QPalette::Window);
+    QStringList drawn;
+    const auto check = [&](int x, int y) {
+        if (colorDistance(focused.pixelColor(x, y), blank) > 8)
+            drawn.append(QStringLiteral("%1,%2").arg(x).arg(y));
+    };
+    for (int depth = ring; depth < ring + gap; ++depth) {
+        for (int x = corner; x < focused.width() - corner; ++x) {
+            check(x, depth);
+            check(x, focused.height() - 1 - depth);
+        }
+        for (int y = corner; y < focused.height() - corner; ++y) {
+            check(depth, y);
+            check(focused.width() - 1 - depth, y);
+        }
+    }
+    EXPECT_TRUE(drawn.isEmpty()) << "drawn between the ring and the text at " << drawn.join(u' ').toStdString();
+    saveScreenshot(screen.view.get(), QStringLiteral("overview-issue-focused-ring"));
 }
 
 TEST(OverviewView, GrowthSummaryListsRemovedProjectsAndCardsCarryTheirChange)

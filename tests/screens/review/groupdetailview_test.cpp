@@ -19,11 +19,13 @@
 #include "widgets/builders.h"
 #include "widgets/elidedlabel.h"
 #include "widgets/fittedtext.h"
+#include "widgets/paintedbutton.h"
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QEnterEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QMenu>
@@ -1009,6 +1011,74 @@ TEST(ArtefactCardList, TabReachesACardsControlsAndSpaceTogglesItsCheckbox)
     EXPECT_FALSE(screen.store().navigation().detailItemID().has_value());
 }
 
+// The ring around the card control the keyboard is on was drawn by hand:
+// it is the style's, around each control in turn, with the corners the card
+// names for it.
+TEST(ArtefactCardList, TheKeyboardsControlShowsTheStylesRing)
+{
+    GroupScreen screen;
+    const ArtefactItem item = screen.item(QStringLiteral("shop/node_modules"), SafetyLevel::safe, 3000);
+    screen.harness.showScan(ScreenHarness::resultOf({item}));
+    GroupDetailView &view = screen.open(screen.projectGroup(QStringLiteral("shop")));
+    activate(&view);
+    ArtefactCardListView &cards = screen.cards();
+    const auto grabbed = [&cards] {
+        QCoreApplication::processEvents();
+        return cards.viewport()->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    };
+    const QImage without = grabbed();
+    cards.setFocus(Qt::TabFocusReason);
+    const QRect card = cards.visualRect(cards.cardModel()->index(0));
+    const CardGeometry geometry = cards.cardDelegate()->geometry(cards.cardModel()->card(0), card.width());
+    for (const CardControl control :
+         {CardControl::checkbox, CardControl::path, CardControl::reveal, CardControl::ignore, CardControl::details}) {
+        ASSERT_EQ(cards.focusedControl(), control);
+        const QImage with = grabbed();
+        const QRectF ring = ArtefactCardDelegate::focusRingBounds(geometry, control).translated(card.topLeft());
+        EXPECT_LE(focusRingMismatch(without, with, ring, ArtefactCardDelegate::controlRingRadius),
+                  focusRingRasterTolerance)
+            << int(control);
+        EXPECT_GT(differingPixels(without, with, 64), 40) << int(control);
+        if (control == CardControl::reveal)
+            saveScreenshot(&view, QStringLiteral("group-card-focused-reveal"));
+        QTest::keyClick(&cards, Qt::Key_Tab);
+    }
+}
+
+// The panel's close button is a painted button: the pointing hand, its
+// symbol brighter under the pointer, and the style's ring around its circle
+// where a faint fill of the accent stood for the focus.
+TEST(ItemDetailPanel, TheCloseButtonShowsTheStylesRingAndThePointer)
+{
+    GroupScreen screen;
+    const ArtefactItem item = screen.item(QStringLiteral("shop/node_modules"), SafetyLevel::safe, 3000);
+    screen.harness.showScan(ScreenHarness::resultOf({item}));
+    GroupDetailView &view = screen.open(screen.projectGroup(QStringLiteral("shop")));
+    screen.store().navigation().setDetailItemID(item.id);
+    screen.settle();
+    activate(&view);
+    auto *close = qobject_cast<PaintedButton *>(screen.find(QStringLiteral("detailPanelClose")));
+    ASSERT_NE(close, nullptr);
+    EXPECT_EQ(close->cursor().shape(), Qt::PointingHandCursor);
+    EXPECT_LE(focusRingMismatch(close, QRectF(close->rect()), close->width() / 2.0), focusRingRasterTolerance);
+    EXPECT_GE(focusRingPixels(close), plainFocusRingPixels / 2) << "a ring around a small circle";
+    saveScreenshot(&view, QStringLiteral("group-detail-close-focused"));
+
+    const auto grabbed = [close] {
+        QCoreApplication::processEvents();
+        return close->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    };
+    close->clearFocus();
+    const QImage away = grabbed();
+    QEnterEvent enter(QPointF(4, 4), close->mapToGlobal(QPointF(4, 4)), close->mapToGlobal(QPointF(4, 4)));
+    QApplication::sendEvent(close, &enter);
+    EXPECT_TRUE(close->isHovered());
+    EXPECT_GT(differingPixels(away, grabbed(), 16), 0);
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(close, &leave);
+    EXPECT_EQ(differingPixels(away, grabbed(), 0), 0);
+}
+
 TEST(ItemDetailPanel, ComposerOpensPrefilledAndClosesByCancelAndAfterAdding)
 {
     GroupScreen screen;
@@ -1241,18 +1311,24 @@ TEST(GroupDetailView, TheRelativeTextsFollowTheClocksMinute)
     EXPECT_EQ(screen.text(QStringLiteral("groupScanNeededLastScan")), QStringLiteral("Last scanned 2 days ago"));
 }
 
-// The panel shows a path with a line break on one line, "↵" in its place, and
-// a selection copies the path itself: what the user pastes names the folder.
-TEST(ItemDetailPanel, ACopiedPathIsThePathItselfNotItsOneLineForm)
+// The panel shows a name and a path with a line break on one line, "↵" in
+// its place, and a selection copies the path itself: what the user pastes
+// names the folder. A title drawn as it stands took two lines.
+TEST(ItemDetailPanel, ANameAndPathWithALineBreakShowOnOneLineAndThePathCopiesAsItIs)
 {
     GroupScreen screen;
-    const ArtefactItem item = screen.item(QStringLiteral("new\nline proj/node_modules"), SafetyLevel::safe, 3000);
+    const ArtefactItem item = screen.item(QStringLiteral("new\nline proj/node\nmodules"), SafetyLevel::safe, 3000);
+    ASSERT_EQ(item.displayName, QStringLiteral("node\nmodules"));
     screen.harness.showScan(ScreenHarness::resultOf({item}));
     screen.open(screen.projectGroup(QStringLiteral("new\nline proj")));
     screen.store().navigation().setDetailItemID(item.id);
     screen.settle();
     ItemDetailPanel *panel = screen.view->detailPanel();
     ASSERT_NE(panel, nullptr);
+    auto *name = panel->findChild<QLabel *>(QStringLiteral("detailPanelName"));
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->text().toStdString(), QStringLiteral("node\u21B5modules").toStdString());
+    EXPECT_LT(name->height(), 2 * name->fontMetrics().lineSpacing()) << "one line tall";
     auto *path = panel->findChild<QTextEdit *>(QStringLiteral("detailPathValue"));
     ASSERT_NE(path, nullptr);
     EXPECT_FALSE(path->toPlainText().contains(u'\n'));

@@ -17,7 +17,9 @@
 #include "support/treebuilder.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QLabel>
+#include <QScrollArea>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -71,5 +73,63 @@ TEST(OnboardingWindow, AFirstRunFolderAndStartScanLeadToSettingsWithAccessGrante
     ASSERT_NE(row->findChild<QLabel *>(QStringLiteral("scan-root-access")), nullptr);
     EXPECT_EQ(row->findChild<QLabel *>(QStringLiteral("scan-root-access"))->text(), accessGrantedText());
     saveScreenshot(&window, QStringLiteral("settings-window-after-first-scan"));
+    orv::ORVMotion::setAnimationsEnabled(true);
+}
+
+// At scale 2 a 1366×768 screen leaves the window 683×373 points inside its
+// frame (its minimum gives way to the screen, as the first placement makes
+// it): the first Tab gave "Choose Folders" the focus below the page's edge,
+// and only the second scrolled. Every control Tab reaches in either step
+// now lies whole in its page's viewport.
+TEST(OnboardingWindow, EachControlTabReachesInAShortWindowIsScrolledIntoView)
+{
+    orv::ORVMotion::setAnimationsEnabled(false);
+    FakeHome home;
+    ContentViewOptions options;
+    FakeExporter exporter;
+    options.exportHandler = exporter.handler();
+    ContentView window(makeWindowScreens(), std::move(options));
+    window.setMinimumSize(683, 373);
+    window.resize(683, 373);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    auto *flow = qobject_cast<OnboardingView *>(window.onboardingCover()->content());
+    ASSERT_NE(flow, nullptr);
+    const auto shownWhole = [](QWidget *control) {
+        for (QWidget *ancestor = control->parentWidget(); ancestor; ancestor = ancestor->parentWidget()) {
+            if (auto *scroll = qobject_cast<QScrollArea *>(ancestor)) {
+                const QRect inViewport(control->mapTo(scroll->viewport(), QPoint(0, 0)), control->size());
+                return scroll->viewport()->rect().contains(inViewport);
+            }
+        }
+        return true;
+    };
+
+    QTest::keyClick(&window, Qt::Key_Tab);
+    auto *choose = flow->findChild<QAbstractButton *>(QStringLiteral("onboarding-choose-folders"));
+    ASSERT_EQ(QApplication::focusWidget(), choose) << "the first Tab";
+    EXPECT_TRUE(shownWhole(choose));
+    saveScreenshot(&window, QStringLiteral("onboarding-window-first-tab"));
+    for (const char *step : {"welcome", "folders"}) {
+        if (QString::fromLatin1(step) == u"folders") {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space); // "Choose Folders" pressed
+            QCoreApplication::processEvents();
+            ASSERT_EQ(flow->step(), OnboardingView::Step::folders);
+            ASSERT_NE(QApplication::focusWidget(), nullptr);
+            EXPECT_TRUE(shownWhole(QApplication::focusWidget())) << "the step's first control";
+        }
+        for (int press = 0; press < 12; ++press) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QWidget *focused = QApplication::focusWidget();
+            ASSERT_NE(focused, nullptr);
+            EXPECT_TRUE(shownWhole(focused))
+                << step << ": " << qPrintable(focused->objectName()) << " after " << press + 1 << " Tab presses";
+        }
+        if (QString::fromLatin1(step) == u"welcome") {
+            choose->setFocus(Qt::TabFocusReason);
+            ASSERT_TRUE(choose->hasFocus());
+        }
+    }
     orv::ORVMotion::setAnimationsEnabled(true);
 }

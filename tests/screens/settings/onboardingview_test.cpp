@@ -16,6 +16,8 @@
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -431,6 +433,39 @@ TEST(OnboardingView, StepsSitOnTheWindowGradient)
         const QColor b = image.pixelColor((QPointF(margin) * scale).toPoint());
         EXPECT_LE(tarnel::testing::colorDistance(a, b), 6)
             << button << " inside " << qPrintable(a.name()) << " margin " << qPrintable(b.name());
+    }
+}
+
+// The room above and below a step gives way before the step is cut: at
+// scale 2 on a 1366×768 screen the welcome card scrolled between two bands of
+// the step's padding, "Choose Folders" cut at the bottom. Wherever the
+// window is as tall as the step's content, or a little taller, the whole of
+// it shows without scrolling.
+TEST(OnboardingView, TheRoomAroundAStepGivesWayBeforeTheStepScrolls)
+{
+    ScreenHarness harness(false);
+    ShownOnboarding flow(harness.store());
+    const struct {
+        const char *button;
+        const char *scroll;
+    } steps[] = {{"", "welcome-step-scroll"}, {"onboarding-choose-folders", "folder-step-scroll"}};
+    for (const auto &step : steps) {
+        if (*step.button)
+            flow.click(QString::fromLatin1(step.button));
+        auto *scroll = namedChild<QScrollArea>(&flow.view, QString::fromLatin1(step.scroll));
+        flow.view.resize(900, 2000);
+        settleEvents();
+        // From the top of the step's first part to the bottom of its last.
+        QRect parts;
+        for (QWidget *part : scroll->widget()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+            if (part->isVisible())
+                parts |= part->geometry();
+        const int content = parts.height();
+        for (const int extra : {0, 30, 2 * OnboardingView::stepPadding - 1}) {
+            flow.view.resize(900, content + extra);
+            settleEvents();
+            EXPECT_EQ(scroll->verticalScrollBar()->maximum(), 0) << step.scroll << " with " << extra << " to spare";
+        }
     }
 }
 

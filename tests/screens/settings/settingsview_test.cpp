@@ -12,12 +12,14 @@
 #include "support/namedchild.h"
 #include "widgets/apptheme.h"
 #include "widgets/elidedlabel.h"
+#include "widgets/paintedbutton.h"
 #include "widgets/toggleswitch.h"
 #include "widgets/viewpieces.h"
 #include "window/windowscreens.h"
 
 #include <QComboBox>
 #include <QDir>
+#include <QEnterEvent>
 #include <QFile>
 #include <QGraphicsOpacityEffect>
 #include <QJsonDocument>
@@ -159,6 +161,44 @@ TEST(SettingsScreen, TheChosenCategorysRowIsLitByAFaintWhite)
     const QColor shown = sample(chosen);
     EXPECT_LE(colorDistance(shown, expected), 2) << qPrintable(shown.name()) << " over " << qPrintable(beneath.name())
                                                  << ", expected " << qPrintable(expected.name());
+}
+
+// A category's row is a painted button: the pointing hand over it, the
+// style's ring with the row's corners when Tab brings the focus to it, and
+// a faint light under the pointer on a row not chosen.
+TEST(SettingsScreen, ACategorysRowShowsTheStylesRingAndThePointer)
+{
+    ScreenHarness harness;
+    ShownSettings settings(harness.store());
+    settings.window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&settings.window));
+    const auto grabbed = [](QWidget *widget) {
+        QCoreApplication::processEvents();
+        return widget->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    };
+    for (const SettingsCategory category : {SettingsCategory::scan, SettingsCategory::cleaning}) {
+        SCOPED_TRACE(rawValue(category).toStdString());
+        auto *row = qobject_cast<PaintedButton *>(
+            namedChild<QAbstractButton>(settings.view, u"settings-category-"_s + rawValue(category)));
+        ASSERT_NE(row, nullptr);
+        const bool chosen = row->isChecked();
+        EXPECT_EQ(chosen, category == SettingsCategory::scan);
+        EXPECT_EQ(row->cursor().shape(), Qt::PointingHandCursor);
+        EXPECT_LE(focusRingMismatch(row, QRectF(row->rect()), AppLayout::categoryRowRadius), focusRingRasterTolerance);
+        EXPECT_GE(focusRingPixels(row), plainFocusRingPixels);
+        saveScreenshot(settings.view, u"settings-category-focused-"_s + rawValue(category));
+
+        row->clearFocus();
+        const QImage away = grabbed(row);
+        QEnterEvent enter(QPointF(4, 4), row->mapToGlobal(QPointF(4, 4)), row->mapToGlobal(QPointF(4, 4)));
+        QApplication::sendEvent(row, &enter);
+        EXPECT_TRUE(row->isHovered());
+        EXPECT_EQ(differingPixels(away, grabbed(row), 4) > 0, !chosen);
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(row, &leave);
+        EXPECT_FALSE(row->isHovered());
+        EXPECT_EQ(differingPixels(away, grabbed(row), 0), 0);
+    }
 }
 
 // Each category's symbol stands in the middle of its row, the text's line:

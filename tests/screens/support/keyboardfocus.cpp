@@ -1,16 +1,20 @@
 #include "screens/support/keyboardfocus.h"
 
+#include "kits/ui/style.h"
 #include "kits/ui/tokens.h"
 #include "support/colordistance.h"
 
 #include <QApplication>
 #include <QImage>
+#include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
 #include <QWidget>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace tarnel::testing {
 
@@ -75,6 +79,31 @@ void expectPlainFocusRings(const QList<QWidget *> &widgets)
         EXPECT_GE(focusRingPixels(widget), plainFocusRingPixels)
             << widget->metaObject()->className() << " " << widget->objectName().toStdString();
     }
+}
+
+int focusRingMismatch(const QImage &without, const QImage &with, const QRectF &bounds, qreal radius)
+{
+    if (with.size() != without.size())
+        return 255;
+    QImage expected = without.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    {
+        QPainter painter(&expected);
+        orv::ORVStyle::drawFocusRing(painter, bounds, radius);
+    }
+    int largest = 0;
+    for (int y = 0; y < with.height(); ++y) {
+        for (int x = 0; x < with.width(); ++x)
+            largest = std::max(largest, colorDistance(with.pixelColor(x, y), expected.pixelColor(x, y)));
+    }
+    return largest;
+}
+
+int focusRingMismatch(QWidget *widget, const QRectF &bounds, qreal radius)
+{
+    widget->clearFocus();
+    const QImage without = grabbed(widget);
+    widget->setFocus(Qt::TabFocusReason);
+    return focusRingMismatch(without, grabbed(widget), bounds, radius);
 }
 
 void expectReadingOrder(const QList<QWidget *> &reached, QWidget *screen)

@@ -6,6 +6,8 @@
 #include <QList>
 #include <QStringList>
 
+class QImage;
+class QRectF;
 class QWidget;
 
 namespace tarnel::testing {
@@ -25,6 +27,19 @@ inline constexpr int plainFocusRingPixels = 40;
 
 // Fails the current test for each widget whose focus is faint or unseen.
 void expectPlainFocusRings(const QList<QWidget *> &widgets);
+
+// How far a look with the keyboard's focus (`with`) is from the look without
+// it (`without`, the same grab) with the style's ring drawn over it at
+// `bounds` (logical coordinates of the grab) with `radius`: the largest
+// difference of one pixel's colour. A few levels where the focus shows as
+// exactly that ring; far more where it is drawn elsewhere, with other
+// corners, by hand, or not at all.
+int focusRingMismatch(const QImage &without, const QImage &with, const QRectF &bounds, qreal radius);
+// The same for `widget` without the focus and given it by Tab, its ring at
+// `bounds` (widget coordinates). Leaves the focus on the widget.
+int focusRingMismatch(QWidget *widget, const QRectF &bounds, qreal radius);
+// Rasterising one ring twice differs by no more than this.
+inline constexpr int focusRingRasterTolerance = 6;
 
 QStringList objectNames(const QList<QWidget *> &widgets);
 

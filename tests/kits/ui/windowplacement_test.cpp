@@ -1,8 +1,8 @@
-#include "shell/windowplacement.h"
+#include "kits/ui/windowplacement.h"
 
 #include <gtest/gtest.h>
 
-using namespace tarnel;
+using namespace orv;
 
 namespace {
 
@@ -46,6 +46,16 @@ TEST(WindowPlacement, DefaultSizeWhereTheAreaHoldsItElseTheLargestItHoldsAndTheM
          titled,
          {QSize(681, 345), QSize(681, 345), QPoint(0, 0)}},
         {"the frame not known yet", QRect(0, 0, 800, 500), QMargins(), {QSize(800, 500), minimum, QPoint(0, 0)}},
+        // Placed again once the window manager has framed the window.
+        {"the same area once framed", QRect(0, 0, 800, 500), titled, {QSize(798, 475), QSize(720, 475), QPoint(0, 0)}},
+        {"the same area in a wide frame with a tall title bar",
+         QRect(0, 0, 800, 500),
+         QMargins(12, 48, 12, 12),
+         {QSize(776, 440), QSize(720, 440), QPoint(0, 0)}},
+        {"an area that holds the window but not its frame",
+         QRect(0, 28, 1180, 760),
+         titled,
+         {QSize(1178, 735), minimum, QPoint(0, 28)}},
         {"no screen known", QRect(), titled, {preferred, minimum, std::nullopt}},
     };
     for (const Case &c : cases) {

@@ -1,7 +1,8 @@
 #pragma once
 
-// Where the main window first opens, as a pure function of the screen's
-// available area (the screen less the desktop's panels).
+// Where a window first opens, as a pure function of its screen's available
+// area (the screen less the desktop's panels): the main window and every
+// window and dialog the application opens.
 
 #include <QMargins>
 #include <QPoint>
@@ -10,7 +11,7 @@
 
 #include <optional>
 
-namespace tarnel {
+namespace orv {
 
 struct WindowPlacement {
     // Of the window without its frame.
@@ -34,4 +35,4 @@ struct WindowPlacement {
 WindowPlacement firstWindowPlacement(const QRect &available, const QMargins &frame, const QSize &preferred,
                                      const QSize &minimum);
 
-} // namespace tarnel
+} // namespace orv

@@ -1,6 +1,6 @@
-#include "shell/windowplacement.h"
+#include "kits/ui/windowplacement.h"
 
-namespace tarnel {
+namespace orv {
 
 WindowPlacement firstWindowPlacement(const QRect &available, const QMargins &frame, const QSize &preferred,
                                      const QSize &minimum)
@@ -14,4 +14,4 @@ WindowPlacement firstWindowPlacement(const QRect &available, const QMargins &fra
     return {preferred.boundedTo(room).expandedTo(smallest), smallest, available.topLeft()};
 }
 
-} // namespace tarnel
+} // namespace orv

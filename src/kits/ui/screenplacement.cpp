@@ -1,0 +1,101 @@
+#include "kits/ui/screenplacement.h"
+
+#include "kits/ui/windowplacement.h"
+
+#include <QEvent>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+
+namespace orv {
+
+namespace {
+
+// What a window is placed for; kept for the second placement, since the
+// first lowers the window's minimum to the area.
+struct PlacementWish {
+    QRect available;
+    QSize preferred;
+    QSize minimum;
+    PlacementGivingWay givingWay;
+};
+
+QMargins frameMarginsOf(const QWidget &window)
+{
+    const QRect frame = window.frameGeometry();
+    const QRect inner = window.geometry();
+    return {inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
+            frame.bottom() - inner.bottom()};
+}
+
+void applyPlacement(QWidget &window, const PlacementWish &wish)
+{
+    const WindowPlacement placement = firstWindowPlacement(wish.available, frameMarginsOf(window), wish.preferred,
+                                                           wish.minimum);
+    if (wish.givingWay)
+        wish.givingWay(placement);
+    window.setMinimumSize(placement.minimum);
+    window.resize(placement.size);
+    if (placement.framePosition)
+        window.move(*placement.framePosition);
+}
+
+// Framing the window moves it: on that move, and only that one, the window
+// is placed again with its frame, so it stays where the user moves it next.
+class PlacementOnceFramed final : public QObject {
+public:
+    PlacementOnceFramed(QWidget &window, PlacementWish wish) : QObject(&window), m_window(window), m_wish(wish)
+    {
+        window.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == &m_window && event->type() == QEvent::Move && m_window.frameGeometry() != m_window.geometry()) {
+            m_window.removeEventFilter(this);
+            applyPlacement(m_window, m_wish);
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    QWidget &m_window;
+    PlacementWish m_wish;
+};
+
+QRect availableAreaFor(const QWidget &window)
+{
+    const QWidget *parent = window.parentWidget();
+    const QScreen *screen = parent ? parent->window()->screen() : window.screen();
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect();
+}
+
+} // namespace
+
+void placeWithinArea(QWidget &window, const QRect &available, QSize preferred, QSize minimum,
+                     const PlacementGivingWay &givingWay)
+{
+    const PlacementWish wish{available, preferred.expandedTo(minimum), minimum, givingWay};
+    applyPlacement(window, wish);
+    if (!window.isVisible())
+        new PlacementOnceFramed(window, wish);
+}
+
+void placeWithinScreen(QWidget &window, QSize preferred)
+{
+    window.ensurePolished();
+    placeWithinArea(window, availableAreaFor(window), preferred,
+                    window.minimumSizeHint().expandedTo(window.minimumSize()));
+}
+
+void placeWithinScreen(QWidget &window)
+{
+    window.ensurePolished();
+    placeWithinScreen(window, window.testAttribute(Qt::WA_Resized) ? window.size() : window.sizeHint());
+}
+
+} // namespace orv

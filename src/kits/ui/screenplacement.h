@@ -1,0 +1,39 @@
+#pragma once
+
+// Opens the main window and every other window and dialog within its
+// screen's available area (the screen less the desktop's panels), frame
+// included.
+
+#include "kits/ui/windowplacement.h"
+
+#include <functional>
+
+class QWidget;
+
+namespace orv {
+
+// Told the placement before the window takes it: a window whose parts hold
+// up its minimum lowers theirs as much as the window's gives way.
+using PlacementGivingWay = std::function<void(const WindowPlacement &)>;
+
+// Sizes and places the top-level `window` for the available area
+// `available` by firstWindowPlacement with `preferred` and the window's own
+// `minimum`, before it is first shown, and again, once, when the window
+// manager has framed it: only then is the frame known. After that the window
+// stays where the user moves it.
+void placeWithinArea(QWidget &window, const QRect &available, QSize preferred, QSize minimum,
+                     const PlacementGivingWay &givingWay = {});
+
+// The same within the available area of the screen of its parent's window
+// (its own without a parent): at `preferred` where the area holds it with
+// its frame, the window system placing it; otherwise at the largest size the
+// area holds, at the area's corner. Its minimum (as set, or as its layout
+// asks) gives way to the area, so what the window holds scrolls where the
+// area is smaller.
+void placeWithinScreen(QWidget &window, QSize preferred);
+
+// At the size the window would open at by itself: the size it was given,
+// else its size hint.
+void placeWithinScreen(QWidget &window);
+
+} // namespace orv

@@ -1,0 +1,255 @@
+#include "app/appstore.h"
+#include "kits/appkit/linknotice.h"
+#include "kits/ui/presenter.h"
+#include "kits/ui/tokens.h"
+#include "screens/common/commontexts.h"
+#include "screens/common/ignorerulecomposer.h"
+#include "screens/history/downloadsreportview.h"
+#include "screens/settings/ignorerulesview.h"
+#include "screens/settings/settingsview.h"
+#include "shell/application.h"
+#include "shell/contentview.h"
+#include "shell/dialogfolders.h"
+#include "shell/folderpicker.h"
+#include "shell/savepanel.h"
+#include "window/windowscreens.h"
+
+#include "support/fakehome.h"
+
+#include <QAbstractButton>
+#include <QAbstractScrollArea>
+#include <QAction>
+#include <QApplication>
+#include <QFileDialog>
+#include <QLayout>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace tarnel;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int kFramingWaitMs = 20000;
+
+QRect rectIn(const QWidget &widget, const QWidget &window)
+{
+    return {widget.mapTo(&window, QPoint(0, 0)), widget.size()};
+}
+
+QString nameOf(const QWidget &widget)
+{
+    const auto *button = qobject_cast<const QAbstractButton *>(&widget);
+    const QString text = button ? button->text() : QString();
+    return QString::fromLatin1(widget.metaObject()->className()) + u" \""_s + widget.objectName() + u"\" "_s + text;
+}
+
+// What a user can reach of `dialog` once the window manager has framed it:
+// the frame within the screen's available area, the dialog's contents at no
+// less than their own minimum, scrolling only where the area is smaller than
+// the dialog would be, and each of its controls within every widget
+// it lies in up to the dialog, or else within the view of a scroll area that
+// lies so.
+::testing::AssertionResult reachable(QWidget &dialog)
+{
+    const QRect available = dialog.screen()->availableGeometry();
+    const auto framedWithin = [&] {
+        return dialog.frameGeometry() != dialog.geometry() && available.contains(dialog.frameGeometry());
+    };
+    if (!QTest::qWaitFor(framedWithin, kFramingWaitMs)) {
+        const QRect frame = dialog.frameGeometry();
+        return ::testing::AssertionFailure()
+               << frame.width() << " x " << frame.height() << " at " << frame.left() << ", " << frame.top() << "; area "
+               << available.width() << " x " << available.height() << " at " << available.left() << ", "
+               << available.top();
+    }
+    QCoreApplication::processEvents();
+    if (QLayout *layout = dialog.layout()) {
+        const QSize needed = layout->totalMinimumSize();
+        if (needed.width() > dialog.width() || needed.height() > dialog.height())
+            return ::testing::AssertionFailure()
+                   << "contents squeezed: they need " << needed.width() << " x " << needed.height() << " in "
+                   << dialog.width() << " x " << dialog.height();
+    }
+    // A page scrolls only where the area is smaller than the dialog would be:
+    // the dialog then takes the area's whole height or width.
+    for (const QScrollArea *page : dialog.findChildren<QScrollArea *>()) {
+        if (!page->isVisibleTo(&dialog))
+            continue;
+        if (page->verticalScrollBar()->maximum() > 0 && dialog.frameGeometry().height() != available.height())
+            return ::testing::AssertionFailure()
+                   << nameOf(*page).toStdString() << " scrolls in a dialog " << dialog.frameGeometry().height()
+                   << " high in an area " << available.height() << " high";
+        if (page->horizontalScrollBar()->maximum() > 0 && dialog.frameGeometry().width() != available.width())
+            return ::testing::AssertionFailure()
+                   << nameOf(*page).toStdString() << " scrolls sideways in a dialog " << dialog.frameGeometry().width()
+                   << " wide in an area " << available.width() << " wide";
+    }
+    const QList<QWidget *> children = dialog.findChildren<QWidget *>();
+    for (QWidget *control : children) {
+        if (!control->isVisibleTo(&dialog)
+            || (control->focusPolicy() == Qt::NoFocus && !qobject_cast<QAbstractButton *>(control)))
+            continue;
+        QRect rect = rectIn(*control, dialog);
+        for (QWidget *around = control->parentWidget(); around; around = around->parentWidget()) {
+            // What a scroll area shows scrolls into its view: from there on
+            // the view is what must be reachable.
+            const auto *area = qobject_cast<const QAbstractScrollArea *>(around->parentWidget());
+            if (area && area->viewport() == around) {
+                rect = rectIn(*around, dialog);
+                if (rect.isEmpty())
+                    return ::testing::AssertionFailure()
+                           << "the view " << nameOf(*control).toStdString() << " scrolls in is empty";
+            }
+            if (!rectIn(*around, dialog).contains(rect))
+                return ::testing::AssertionFailure()
+                       << nameOf(*control).toStdString() << " is cut by " << nameOf(*around).toStdString();
+            if (around == &dialog)
+                break;
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+template <typename T>
+T *shownTopLevel(const QString &objectName)
+{
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (auto *found = qobject_cast<T *>(widget); found && found->isVisible() && found->objectName() == objectName)
+            return found;
+    }
+    return nullptr;
+}
+
+void trigger(ContentView &window, const QString &actionName)
+{
+    auto *action = window.menuBar()->findChild<QAction *>(actionName);
+    ASSERT_NE(action, nullptr) << actionName.toStdString();
+    action->trigger();
+}
+
+void click(QWidget &in, const QString &buttonName)
+{
+    QCoreApplication::processEvents();
+    auto *button = in.findChild<QAbstractButton *>(buttonName);
+    ASSERT_NE(button, nullptr) << buttonName.toStdString();
+    button->click();
+}
+
+// Every window and dialog the application opens lies within its screen's
+// available area, frame included, its contents scrolling instead of being
+// cut: it runs on the offscreen screen of 800 x 600, and at scale 2 on
+// screens of 1366 x 768 and 1600 x 1000, whose areas are smaller than the
+// file panels, About, Support and the sheets (they opened running off
+// them, their title bars or their Cancel out of reach).
+TEST(EveryDialog, OpensWithinItsScreensAreaEveryControlReachable)
+{
+    orv::ORVMotion::setAnimationsEnabled(false);
+    const tarnel::testing::FakeHome home;
+    const std::unique_ptr<ContentView> window = startApplication(makeWindowScreens());
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    ASSERT_TRUE(window->store().scanActions().completeOnboarding());
+    window->store().navigation().setSelectedSection(AppSection::settings);
+    QCoreApplication::processEvents();
+    auto *settings = window->findChild<SettingsView *>();
+    ASSERT_NE(settings, nullptr);
+    DialogFolders folders;
+
+    struct Case {
+        const char *name;
+        std::function<QWidget *()> open;
+    };
+    std::unique_ptr<QFileDialog> panel;
+    std::unique_ptr<QMessageBox> startProblem;
+    const Case cases[] = {
+        {"the folder panel",
+         [&] {
+             panel = makeFolderPanel(window.get(), scanFolderQuestion(), folders);
+             panel->open();
+             return panel.get();
+         }},
+        {"the save panel",
+         [&] {
+             panel = makeSavePanel(u"tarnel-clean-plan.json"_s, folders);
+             panel->open();
+             return panel.get();
+         }},
+        {"About",
+         [&] {
+             trigger(*window, u"aboutAction"_s);
+             return orv::ORVSatelliteWindowPresenter::shared().window(u"about-app"_s);
+         }},
+        {"Support",
+         [&] {
+             trigger(*window, u"supportAction"_s);
+             return orv::ORVSatelliteWindowPresenter::shared().window(u"support"_s);
+         }},
+        {"the ignore-rules sheet",
+         [&]() -> QWidget * {
+             settings->selectCategory(SettingsCategory::ignoreRules);
+             click(*settings, u"settings-manage-ignore-rules"_s);
+             return settings->ignoreRulesSheet();
+         }},
+        {"the ignore-rule composer",
+         [&]() -> QWidget * {
+             settings->selectCategory(SettingsCategory::ignoreRules);
+             click(*settings, u"settings-manage-ignore-rules"_s);
+             click(*settings->ignoreRulesSheet(), u"ignore-rules-add"_s);
+             return settings->ignoreRulesSheet()->findChild<IgnoreRuleComposer *>();
+         }},
+        {"a confirmation",
+         [&]() -> QWidget * {
+             settings->selectCategory(SettingsCategory::firstRun);
+             click(*settings, u"settings-reset-onboarding"_s);
+             return settings->resetConfirmation();
+         }},
+        {"the Downloads sheet",
+         [&] {
+             QDialog *sheet = makeDownloadsReportView(window->store().parts(), window.get());
+             sheet->setAttribute(Qt::WA_DeleteOnClose);
+             sheet->open();
+             return sheet;
+         }},
+        {"the update check's message box",
+         [&] {
+             trigger(*window, u"checkForUpdatesAction"_s);
+             return shownTopLevel<QMessageBox>(u"updateAlert"_s);
+         }},
+        {"the link notice",
+         [&] {
+             return orv::showLinkNotOpened(window.get(),
+                                           QUrl(u"https://example.org/support/a-rather-long-address-to-copy"_s));
+         }},
+        {"the start problem box",
+         [&] {
+             startProblem = makeStartProblemBox(u"Tarnel cannot start: the data folder cannot be written."_s);
+             startProblem->show();
+             return startProblem.get();
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget *dialog = c.open();
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+        EXPECT_TRUE(reachable(*dialog));
+        // The composer stands over the rules sheet.
+        for (int open = 0; open < 3 && QApplication::activeModalWidget(); ++open)
+            QApplication::activeModalWidget()->close();
+        dialog->close();
+        panel.reset();
+        startProblem.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+} // namespace
