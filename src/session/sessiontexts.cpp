@@ -156,8 +156,8 @@ QString lockFailureText(const platform::LockFailure &failure, const QString &fol
         return notLocked + failure.file + QStringLiteral(" cannot be made in ") + folder + QStringLiteral(" (")
                + platform::fileErrorText(failure.error) + QStringLiteral(").");
     case Kind::cannotLook:
-        return notLocked + failure.file + QStringLiteral(" cannot be looked at (")
-               + platform::fileErrorText(failure.error) + QStringLiteral(").");
+        return notLocked + failure.file + QStringLiteral(" cannot be read (") + platform::fileErrorText(failure.error)
+               + QStringLiteral("). It is kept, and the file can be saved again once it can be read.");
     case Kind::cancelled:
         break;
     }

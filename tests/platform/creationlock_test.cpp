@@ -146,10 +146,11 @@ QByteArray ownStart()
 }
 
 // What stands at the lock's name is held while another keeps its flock,
-// whatever it says; otherwise judged by its holder (asked on this machine,
-// however old its lock), by its age (the file system's clock, either way)
-// where the holder cannot be asked, taken soon when it says nothing, and
-// refused when it says something else that is not yet stale.
+// whatever it says; otherwise judged by its holder (asked on this machine:
+// its process, if it started before the lock was written), by its age (the
+// file system's clock, either way) where the holder cannot be asked, taken
+// soon when it says nothing, and refused when it says something else that is
+// not yet stale.
 TEST(CreationLock, WhatStandsAtItsNameIsTakenOverOnlyWhenGoneAndRefusedWhenItSaysSomethingElse)
 {
     const qint64 stale = qint64(CreationLock::staleAfter.count()) + 60;
@@ -164,19 +165,28 @@ TEST(CreationLock, WhatStandsAtItsNameIsTakenOverOnlyWhenGoneAndRefusedWhenItSay
     };
     const qint64 ended = endedProcess();
     const QByteArray started = ownStart();
+    // A process that runs, started after this one and before any lock here.
+    QProcess laterProcess;
+    laterProcess.start(QStringLiteral("/bin/sleep"), {QStringLiteral("600")});
+    ASSERT_TRUE(laterProcess.waitForStarted(10'000));
+    const qint64 later = laterProcess.processId();
     const QByteArray other = described(with(42, &Holder::host, "elsewhere"));
     const Case cases[] = {
         {"this machine, its process ended", described(with(ended)), 0, false, Outcome::takenOver},
         {"this machine, an earlier boot", described(with(qint64(::getpid()), &Holder::boot, "earlier")), 0, false,
          Outcome::takenOver},
         {"this machine, its process runs", described(Holder()), 0, false, Outcome::held},
-        {"this machine, its process runs, its time 11 minutes back", described(Holder()), elevenMinutes, false,
-         Outcome::held},
         {"this machine, its process runs, its time 11 minutes ahead", described(Holder()), -elevenMinutes, false,
          Outcome::held},
         {"this machine, its process runs and started as it says",
          described(with(::getpid(), &Holder::started, started)), 0, false, Outcome::held},
-        {"this machine, its number now a later process's", described(with(::getpid(), &Holder::started, "1")), 0, false,
+        // A process that started after the lock was written is not its holder,
+        // whether the lock says when its holder started or not.
+        {"this machine, its number now a later process's", described(with(later, &Holder::started, started)), 0, false,
+         Outcome::takenOver},
+        {"this machine, no start said, its process started before the lock", described(with(later)), 0, false,
+         Outcome::held},
+        {"this machine, no start said, its number now a later process's", described(with(later)), 60, false,
          Outcome::takenOver},
         {"this machine, its process ended, flocked still", described(with(ended)), 0, true, Outcome::held},
         {"another machine, a moment ago", other, 0, false, Outcome::held},
@@ -282,6 +292,57 @@ TEST(CreationLock, WhatIsNotARegularFileOfItsOwnIsRefusedAtOnceAndKept)
     EXPECT_TRUE(QFileInfo(at("link")).isSymLink());
     EXPECT_EQ(bytesOf(tree.path(QStringLiteral("notes.txt"))), "the user's notes");
     EXPECT_EQ(bytesOf(at("others")), "theirs");
+}
+
+// A taker behind another's "<lock>.break", taking over the same gone lock,
+// waits for it and is told of the `.break` and its holder, not of the gone
+// lock's. A `.break` that is not a regular file of this user's is refused at
+// once with its name and kept, as at the lock's own name.
+TEST(CreationLock, AGoneLocksBreakIsWaitedForWhileHeldAndRefusedWhenItIsNoLock)
+{
+    const qint64 ended = endedProcess();
+    TreeBuilder tree;
+    tree.folder(QStringLiteral("folder/history.json.lock.break"))
+        .file(QStringLiteral("held/history.json.lock.break"), described(Holder()))
+        .file(QStringLiteral("others/history.json.lock.break"), QByteArray("theirs"));
+    tree.folder(QStringLiteral("fifo"));
+    const auto at = [&tree](const char *folder) -> QString {
+        return tree.path(QLatin1String(folder)) + QStringLiteral("/history.json.lock.break");
+    };
+    ASSERT_EQ(::mkfifo(QFile::encodeName(at("fifo")).constData(), 0600), 0);
+    const bool asRoot = ::geteuid() == 0;
+    if (asRoot) {
+        ASSERT_EQ(::chown(QFile::encodeName(at("others")).constData(), 65534, 65534), 0);
+    }
+    const int flock = ::open(QFile::encodeName(at("held")).constData(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(::flock(flock, LOCK_EX | LOCK_NB), 0);
+    using Kind = LockFailure::Kind;
+    const struct {
+        const char *folder;
+        Kind kind;
+    } cases[] = {{"held", Kind::held},
+                 {"folder", Kind::notARegularFile},
+                 {"fifo", Kind::notARegularFile},
+                 {"others", Kind::ofAnotherUser}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.folder);
+        if (!asRoot && QLatin1String(c.folder) == QLatin1String("others"))
+            continue;
+        const QString guarded = tree.path(QLatin1String(c.folder)) + QStringLiteral("/history.json");
+        const QByteArray gone = described(with(ended));
+        tree.file(QLatin1String(c.folder) + QStringLiteral("/history.json.lock"), gone);
+        QElapsedTimer took;
+        took.start();
+        const auto lock = CreationLock::acquire(guarded, c.kind == Kind::held ? brief : std::chrono::seconds(30));
+        ASSERT_FALSE(lock);
+        EXPECT_LT(took.elapsed(), 10'000) << "refused at once, not waited for";
+        EXPECT_EQ(lock.error().kind, c.kind);
+        EXPECT_EQ(lock.error().file, at(c.folder));
+        EXPECT_EQ(lock.error().holder.process, c.kind == Kind::held ? qint64(::getpid()) : 0);
+        EXPECT_EQ(bytesOf(guarded + QStringLiteral(".lock")), gone);
+        EXPECT_TRUE(QFileInfo::exists(at(c.folder)));
+    }
+    ::close(flock);
 }
 
 // A holder whose lock was taken over as stale (stalled for longer than the

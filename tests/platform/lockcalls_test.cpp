@@ -1,9 +1,10 @@
 // The lock of a file when the system's own calls answer what a network home,
 // a FAT stick or another process can make them answer: this test program
-// defines link, unlink, flock, write, fsync and fstat, so the platform layer's
-// calls come here first, and a test answers for them or holds them. Every other call goes straight to the C
-// library, and nothing is refused before the call, as a seam would: the lock
-// reads what the call itself answered.
+// defines link, unlink, flock, open, pread, write, fsync, fstat and lstat, so the
+// platform layer's calls come here first, and a test answers for them or
+// holds them. Every other call goes straight to the C library, and nothing is
+// refused before the call, as a seam would: the lock reads what the call
+// itself answered.
 
 #include "platform/locks/creationlock.h"
 #include "support/treebuilder.h"
@@ -20,12 +21,16 @@
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <cstdarg>
 #include <functional>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -34,6 +39,7 @@
 using namespace tarnel;
 using platform::CreationLock;
 using platform::LockFailure;
+using Kind = platform::LockFailure::Kind;
 using tarnel::testing::ageBy;
 using tarnel::testing::bytesOf;
 using tarnel::testing::entriesIn;
@@ -47,7 +53,18 @@ using FdCall = std::function<int(int fd)>;
 Call g_link;
 FdCall g_write; // answers an error for the descriptor, or 0 to let the call run
 FdCall g_fsync;
-FdCall g_beforeFstat; // runs before the call, which then runs
+FdCall g_beforeFstat;         // runs before the call: an error answers for it, 0 lets it run
+qint64 g_fstatClockAhead = 0; // seconds added to every time fstat answers
+// Changes what lstat answers for a path, as a cache in front of the file
+// system can.
+std::function<void(const char *path, struct stat *st)> g_lstatAnswer;
+std::function<int(const char *path)> g_open;   // answers an error for the path, or 0
+std::function<int(const char *path)> g_unlink; // answers an error for the path, or 0
+FdCall g_pread;                                // answers an error, -1 for nothing read, or 0 to let the call run
+// Answers for flock while set: nothing lets the call run, 0 grants the lock
+// at once (as each of two machines does that do not share their locks), or
+// an error refuses it.
+std::function<std::optional<int>(int fd)> g_flock;
 // Called before each step of the lock (link, unlink, flock) while set.
 std::function<void(const char *call)> g_beforeStep;
 
@@ -98,6 +115,26 @@ QByteArray goneHolder()
 {
     return "tarnel-lock 2\nhost " + QSysInfo::machineHostName().toUtf8() + "\nmachine " + QSysInfo::machineUniqueId()
            + "\nboot earlier\nspace x\nprocess 42\ntoken gone\n";
+}
+
+// A lock another machine's recording holds, whose process nobody here can ask.
+QByteArray anotherMachinesHolder()
+{
+    return "tarnel-lock 2\nhost elsewhere\nmachine 0ther\nboot theirs\nspace x\nprocess 42\ntoken far\n";
+}
+
+using Held = std::unique_ptr<Result<CreationLock, LockFailure>>;
+
+Held heldLock(const QString &guarded)
+{
+    return std::make_unique<Result<CreationLock, LockFailure>>(CreationLock::acquire(guarded, brief));
+}
+
+// Whether the descriptor is open for reading only: a taker's look, not a
+// holder's own lock.
+bool readOnly(int fd)
+{
+    return (::fcntl(fd, F_GETFL) & O_ACCMODE) == O_RDONLY;
 }
 
 // The path an open descriptor names.
@@ -175,6 +212,8 @@ int unlink(const char *path) noexcept
 {
     if (g_beforeStep)
         g_beforeStep("unlink");
+    if (const int error = g_unlink ? g_unlink(path) : 0)
+        return answer(error);
     return real<int (*)(const char *)>("unlink")(path);
 }
 
@@ -182,7 +221,35 @@ int flock(int fd, int operation) noexcept
 {
     if (g_beforeStep)
         g_beforeStep("flock");
+    if (const std::optional<int> answered = g_flock ? g_flock(fd) : std::nullopt)
+        return *answered == 0 ? 0 : answer(*answered);
     return real<int (*)(int, int)>("flock")(fd, operation);
+}
+
+int lstat(const char *path, struct stat *st) noexcept
+{
+    const int answered = real<int (*)(const char *, struct stat *)>("lstat")(path, st);
+    if (answered == 0 && g_lstatAnswer)
+        g_lstatAnswer(path, st);
+    return answered;
+}
+
+int open(const char *path, int flags, ...)
+{
+    va_list rest;
+    va_start(rest, flags);
+    const mode_t mode = (flags & (O_CREAT | O_TMPFILE)) != 0 ? mode_t(va_arg(rest, int)) : 0;
+    va_end(rest);
+    if (const int error = g_open ? g_open(path) : 0)
+        return answer(error);
+    return real<int (*)(const char *, int, ...)>("open")(path, flags, mode);
+}
+
+ssize_t pread(int fd, void *data, size_t size, off_t offset)
+{
+    if (const int error = g_pread ? g_pread(fd) : 0)
+        return error < 0 ? 0 : answer(error);
+    return real<ssize_t (*)(int, void *, size_t, off_t)>("pread")(fd, data, size, offset);
 }
 
 ssize_t write(int fd, const void *data, size_t size)
@@ -201,9 +268,11 @@ int fsync(int fd)
 
 int fstat(int fd, struct stat *st) noexcept
 {
-    if (g_beforeFstat)
-        (void)g_beforeFstat(fd);
-    return real<int (*)(int, struct stat *)>("fstat")(fd, st);
+    if (const int error = g_beforeFstat ? g_beforeFstat(fd) : 0)
+        return answer(error);
+    const int answered = real<int (*)(int, struct stat *)>("fstat")(fd, st);
+    st->st_mtim.tv_sec += time_t(g_fstatClockAhead);
+    return answered;
 }
 
 } // extern "C"
@@ -322,44 +391,67 @@ TEST(LockCalls, ALockRemovedWhileItIsLookedAtIsTakenAtOnce)
 
 // Three takers of one gone lock, each step of theirs (link, flock, unlink)
 // taken in every order of turns: one holds it, and the others wait for it.
+// So also where flocks do not serialise the takers, each granted at once (two
+// machines over sshfs) or refused (an NFS home without its lock daemon), and
+// where links are refused too over a lock that says nothing, which a taker's
+// new lock also says while it is written: a gone lock is removed only while
+// it is the very file judged.
 TEST(LockCalls, ThreeTakersOfOneGoneLockInEveryOrderLeaveOneHolder)
 {
-    std::array<int, 3> order{0, 1, 2};
-    do {
-        for (const int steps : {1, 2, 3, 5}) {
-            SCOPED_TRACE(
-                QStringLiteral("%1%2%3 by %4").arg(order[0]).arg(order[1]).arg(order[2]).arg(steps).toStdString());
-            TreeBuilder tree;
-            tree.file(QStringLiteral("data/history.json.lock"), goneHolder());
-            const QString guarded = tree.path(QStringLiteral("data/history.json"));
-            Turns turns(order, steps);
-            g_beforeStep = [&turns](const char *) { turns.step(); };
-            std::mutex holding;
-            std::condition_variable allTried;
-            int tried = 0;
-            int held = 0;
-            std::vector<std::thread> takers;
-            for (int taker = 0; taker < 3; ++taker) {
-                takers.emplace_back([&, taker] {
-                    Turns::t_taker = taker;
-                    auto lock = CreationLock::acquire(guarded, brief);
-                    turns.finished();
-                    Turns::t_taker = -1;
-                    // Held until every taker has tried, so two holders would show.
-                    std::unique_lock lockedHolding(holding);
-                    held += lock ? 1 : 0;
-                    ++tried;
-                    allTried.notify_all();
-                    allTried.wait(lockedHolding, [&] { return tried == 3; });
-                });
+    const struct {
+        std::optional<int> flocks; // the real call's answer where none
+        bool linksWork;
+    } setups[] = {{std::nullopt, true}, {0, true}, {ENOLCK, true}, {0, false}};
+    for (const auto &setup : setups) {
+        const Answering links([&setup](const char *from, const char *to) {
+            return setup.linksWork ? realLink(from, to) : answer(EPERM);
+        });
+        std::array<int, 3> order{0, 1, 2};
+        do {
+            for (const int steps : {1, 2, 3, 5}) {
+                SCOPED_TRACE(QStringLiteral("%1%2%3 by %4, flock %5, links %6")
+                                 .arg(order[0])
+                                 .arg(order[1])
+                                 .arg(order[2])
+                                 .arg(steps)
+                                 .arg(setup.flocks ? QString::number(*setup.flocks) : QStringLiteral("shared"))
+                                 .arg(setup.linksWork)
+                                 .toStdString());
+                g_flock = [&setup](int) { return setup.flocks; };
+                TreeBuilder tree;
+                tree.file(QStringLiteral("data/history.json.lock"), setup.linksWork ? goneHolder() : QByteArray());
+                const QString guarded = tree.path(QStringLiteral("data/history.json"));
+                ASSERT_TRUE(ageBy(guarded + QStringLiteral(".lock"), 60));
+                Turns turns(order, steps);
+                g_beforeStep = [&turns](const char *) { turns.step(); };
+                std::mutex holding;
+                std::condition_variable allTried;
+                int tried = 0;
+                int held = 0;
+                std::vector<std::thread> takers;
+                for (int taker = 0; taker < 3; ++taker) {
+                    takers.emplace_back([&, taker] {
+                        Turns::t_taker = taker;
+                        auto lock = CreationLock::acquire(guarded, brief);
+                        turns.finished();
+                        Turns::t_taker = -1;
+                        // Held until every taker has tried, so two holders would show.
+                        std::unique_lock lockedHolding(holding);
+                        held += lock ? 1 : 0;
+                        ++tried;
+                        allTried.notify_all();
+                        allTried.wait(lockedHolding, [&] { return tried == 3; });
+                    });
+                }
+                for (std::thread &taker : takers)
+                    taker.join();
+                g_beforeStep = {};
+                g_flock = {};
+                EXPECT_EQ(held, 1);
+                EXPECT_EQ(entriesIn(tree.path(QStringLiteral("data"))), QStringList()) << "nothing is left behind";
             }
-            for (std::thread &taker : takers)
-                taker.join();
-            g_beforeStep = {};
-            EXPECT_EQ(held, 1);
-            EXPECT_EQ(entriesIn(tree.path(QStringLiteral("data"))), QStringList()) << "nothing is left behind";
-        }
-    } while (std::next_permutation(order.begin(), order.end()));
+        } while (std::next_permutation(order.begin(), order.end()));
+    }
 }
 
 // A taker killed before any step of its takeover (what it holds goes with
@@ -449,6 +541,301 @@ TEST(LockCalls, TheDescriptionIsOnDiskBeforeTheNameAndOneThatCannotBeLeavesNoLoc
                 EXPECT_EQ(lock.error().kind, LockFailure::Kind::cannotMake);
                 EXPECT_EQ(lock.error().error, error);
                 EXPECT_EQ(entriesIn(tree.path(QStringLiteral("data"))), QStringList());
+            }
+        }
+    }
+}
+
+// A lock that cannot be opened or read (no permission, no descriptors left in
+// the process or the system, a disk error) is no evidence that its holder is
+// gone, whether its holder's flock would show or not (a mount that does not
+// share flocks): it is waited for like a held lock and never taken over, and
+// the error is told once patience runs out. An interrupted call is made again.
+TEST(LockCalls, ALockThatCannotBeOpenedOrReadIsWaitedForAndNeverTakenOver)
+{
+    for (const bool flocked : {true, false}) {
+        for (const bool opening : {true, false}) {
+            for (const int error : {EACCES, EMFILE, ENFILE, EIO, EINTR}) {
+                SCOPED_TRACE(QStringLiteral("%1, %2 answers %3")
+                                 .arg(flocked ? QStringLiteral("flocked") : QStringLiteral("flock free"),
+                                      opening ? QStringLiteral("open") : QStringLiteral("pread"))
+                                 .arg(error)
+                                 .toStdString());
+                TreeBuilder tree;
+                tree.folder(QStringLiteral("data"));
+                const QString guarded = tree.path(QStringLiteral("data/history.json"));
+                const QByteArray lockPath = QFile::encodeName(guarded + QStringLiteral(".lock"));
+                const Held holder = flocked ? heldLock(guarded) : nullptr;
+                if (!flocked)
+                    tree.file(QStringLiteral("data/history.json.lock"), liveHolder());
+                // Older than a lock being made, so one read as saying nothing would go.
+                ASSERT_TRUE(ageBy(QFile::decodeName(lockPath), 60));
+                const QByteArray before = bytesOf(QFile::decodeName(lockPath));
+                int answered = 0;
+                const auto failing = [&](const QByteArray &path) {
+                    return path == lockPath && (error != EINTR || answered++ == 0) ? error : 0;
+                };
+                g_open = [&](const char *path) { return opening ? failing(path) : 0; };
+                g_pread = [&](int fd) { return opening ? 0 : failing(pathOf(fd)); };
+                // One look only: an interrupted call is made again, not waited for.
+                const auto lock = CreationLock::acquire(guarded, std::chrono::milliseconds(0));
+                g_open = {};
+                g_pread = {};
+                ASSERT_FALSE(lock);
+                const bool held = error == EINTR || (flocked && !opening); // the flock is tried before the read
+                EXPECT_EQ(lock.error().kind, held ? Kind::held : Kind::cannotLook);
+                EXPECT_EQ(lock.error().error, held ? EWOULDBLOCK : error);
+                EXPECT_EQ(lock.error().file, QFile::decodeName(lockPath));
+                EXPECT_EQ(bytesOf(QFile::decodeName(lockPath)), before) << "never taken over";
+            }
+        }
+    }
+    // Waited for, not refused: a gone lock whose look fails a few times is
+    // taken over once it can be read.
+    TreeBuilder tree;
+    tree.file(QStringLiteral("data/history.json.lock"), goneHolder());
+    const QString guarded = tree.path(QStringLiteral("data/history.json"));
+    const QByteArray lockPath = QFile::encodeName(guarded + QStringLiteral(".lock"));
+    int failed = 0;
+    g_open = [&](const char *path) { return path == lockPath && failed < 3 && ++failed ? EIO : 0; };
+    const auto lock = CreationLock::acquire(guarded, std::chrono::seconds(30));
+    g_open = {};
+    EXPECT_EQ(failed, 3);
+    EXPECT_TRUE(lock);
+}
+
+// Through FUSE a held lock has a second name (".fuse_hidden…": its holder's
+// draft name, removed while open). A taker whose look is cut short, its
+// holder letting go between the taker's open and fstat (which FUSE then
+// answers with ENOENT) or its read giving less than the file holds (a mount's
+// cache), looks again: a live holder's lock is never refused as a second name
+// to remove.
+TEST(LockCalls, AHeldLockWithASecondNameWhoseLookIsCutShortIsLookedAtAgain)
+{
+    {
+        TreeBuilder tree;
+        tree.folder(QStringLiteral("data"));
+        const QString guarded = tree.path(QStringLiteral("data/history.json"));
+        const QByteArray lockPath = QFile::encodeName(guarded + QStringLiteral(".lock"));
+        Held holder = heldLock(guarded);
+        ASSERT_TRUE(*holder);
+        ASSERT_EQ(
+            realLink(lockPath.constData(),
+                     QFile::encodeName(tree.path(QStringLiteral("data/.fuse_hidden0000000a00000001"))).constData()),
+            0);
+        g_beforeFstat = [&](int fd) {
+            if (!holder || !readOnly(fd) || pathOf(fd) != lockPath)
+                return 0;
+            holder.reset();
+            return ENOENT;
+        };
+        const auto lock = CreationLock::acquire(guarded, brief);
+        g_beforeFstat = {};
+        EXPECT_FALSE(holder) << "its holder let go as it was looked at";
+        ASSERT_TRUE(lock) << int(lock.error().kind);
+    }
+    TreeBuilder tree;
+    tree.file(QStringLiteral("data/history.json.lock"), liveHolder());
+    const QString guarded = tree.path(QStringLiteral("data/history.json"));
+    const QByteArray lockPath = QFile::encodeName(guarded + QStringLiteral(".lock"));
+    ASSERT_EQ(realLink(lockPath.constData(),
+                       QFile::encodeName(tree.path(QStringLiteral("data/.fuse_hidden0000000a00000002"))).constData()),
+              0);
+    int reads = 0;
+    g_pread = [&](int fd) { return pathOf(fd) == lockPath && reads++ == 0 ? -1 : 0; };
+    const auto lock = CreationLock::acquire(guarded, brief);
+    g_pread = {};
+    EXPECT_GE(reads, 2) << "looked at again";
+    ASSERT_FALSE(lock);
+    EXPECT_EQ(lock.error().kind, Kind::held);
+    EXPECT_EQ(lock.error().holder.process, qint64(::getpid()));
+}
+
+// Another taker removes the gone lock and makes its own as this one makes
+// its `.break`: this one removes the gone lock only while its name still
+// names it and still reads as it did. Through a FUSE mount that answers by
+// name from its caches (bindfs, sshfs) the new lock may still show the gone
+// one's device and inode; and where links are refused a new lock says
+// nothing while it is written, as a gone one may.
+TEST(LockCalls, AGoneLockIsRemovedOnlyWhileItsNameStillNamesItAndReadsAsIt)
+{
+    for (const bool cached : {true, false}) {
+        SCOPED_TRACE(cached ? "the gone lock's device and inode shown" : "the new lock reads as the gone one");
+        TreeBuilder tree;
+        tree.file(QStringLiteral("data/history.json.lock"), cached ? goneHolder() : QByteArray());
+        const QString guarded = tree.path(QStringLiteral("data/history.json"));
+        const QByteArray lockPath = QFile::encodeName(guarded + QStringLiteral(".lock"));
+        ASSERT_TRUE(ageBy(QFile::decodeName(lockPath), 60));
+        struct stat gone {};
+        ASSERT_EQ(::lstat(lockPath.constData(), &gone), 0);
+        bool replaced = false;
+        Held other;
+        int beingMade = -1;
+        const Answering otherFirst([&](const char *from, const char *to) {
+            if (!replaced && QByteArray(to) == lockPath + ".break") {
+                replaced = true;
+                ::unlink(lockPath.constData());
+                if (cached)
+                    other = heldLock(guarded);
+                else
+                    beingMade = ::open(lockPath.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+                if (beingMade >= 0)
+                    (void)::flock(beingMade, LOCK_EX);
+            }
+            return realLink(from, to);
+        });
+        g_lstatAnswer = [&](const char *path, struct stat *st) {
+            if (cached && replaced && QByteArray(path) == lockPath) {
+                st->st_dev = gone.st_dev;
+                st->st_ino = gone.st_ino;
+            }
+        };
+        const auto lock = CreationLock::acquire(guarded, brief);
+        g_lstatAnswer = {};
+        ASSERT_TRUE(replaced);
+        ASSERT_FALSE(lock) << "the other's lock was removed";
+        EXPECT_EQ(lock.error().kind, Kind::held);
+        EXPECT_EQ(lock.error().holder.process, cached ? qint64(::getpid()) : 0);
+        if (beingMade >= 0)
+            ::close(beingMade);
+    }
+}
+
+// A gone lock whose removal fails (a disk error) is looked at again after a
+// pause until patience runs out, and kept: the takeover never spins.
+TEST(LockCalls, AGoneLockThatCannotBeRemovedIsWaitedForNotRetriedWithoutEnd)
+{
+    TreeBuilder tree;
+    tree.file(QStringLiteral("data/history.json.lock"), goneHolder());
+    const QString guarded = tree.path(QStringLiteral("data/history.json"));
+    const QByteArray lockPath = QFile::encodeName(guarded + QStringLiteral(".lock"));
+    int tries = 0;
+    // Removed at the thousandth try, so a spinning takeover ends too.
+    g_unlink = [&](const char *path) { return path == lockPath && ++tries <= 1000 ? EIO : 0; };
+    const auto lock = CreationLock::acquire(guarded, brief);
+    g_unlink = {};
+    ASSERT_FALSE(lock);
+    EXPECT_EQ(lock.error().kind, Kind::held);
+    EXPECT_LT(tries, 100) << "tried again without a pause";
+    EXPECT_EQ(bytesOf(QFile::decodeName(lockPath)), goneHolder());
+}
+
+// Where links are refused, the lock is made and then flocked. A maker held up
+// between the two while a taker judges the empty file a leftover and takes it
+// over finds, once it has its flock, that the name no longer names its file:
+// it looks again and waits for the taker's lock. Where there are no flocks,
+// a maker whose description then fails to be written removes only its own
+// file, never the taker's lock.
+TEST(LockCalls, AMakerHeldUpBeforeItsFlockNeverHoldsTheLockWithItsTaker)
+{
+    const Answering noLinks([](const char *, const char *) { return answer(EPERM); });
+    for (const bool flocks : {true, false}) {
+        SCOPED_TRACE(flocks ? "held before its flock" : "no flocks, held before its write, which fails");
+        TreeBuilder tree;
+        tree.folder(QStringLiteral("data"));
+        const QString guarded = tree.path(QStringLiteral("data/history.json"));
+        const QByteArray lockPath = QFile::encodeName(guarded + QStringLiteral(".lock"));
+        static thread_local bool t_maker = false;
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool heldUp = false;
+        bool released = false;
+        // Holds the maker at its lock's call until released, then lets it run.
+        const auto holdUp = [&](int fd) {
+            if (!t_maker || pathOf(fd) != lockPath)
+                return false;
+            std::unique_lock lock(mutex);
+            heldUp = true;
+            changed.notify_all();
+            changed.wait(lock, [&] { return released; });
+            return true;
+        };
+        g_flock = [&, flocks](int fd) -> std::optional<int> {
+            if (!flocks)
+                return ENOLCK;
+            (void)holdUp(fd);
+            return std::nullopt;
+        };
+        g_write = [&, flocks](int fd) { return !flocks && holdUp(fd) ? ENOSPC : 0; };
+        std::optional<Result<CreationLock, LockFailure>> made;
+        std::thread maker([&] {
+            t_maker = true;
+            made.emplace(CreationLock::acquire(guarded, brief));
+        });
+        {
+            std::unique_lock lock(mutex);
+            changed.wait(lock, [&] { return heldUp; });
+        }
+        ASSERT_TRUE(ageBy(QFile::decodeName(lockPath), 60)) << "older than a lock being made";
+        {
+            const auto taker = CreationLock::acquire(guarded, brief);
+            ASSERT_TRUE(taker) << int(taker.error().kind);
+            const QByteArray takers = bytesOf(QFile::decodeName(lockPath));
+            {
+                const std::scoped_lock lock(mutex);
+                released = true;
+                changed.notify_all();
+            }
+            maker.join();
+            ASSERT_FALSE(*made) << "the maker holds the lock with its taker";
+            EXPECT_EQ(made->error().kind, flocks ? Kind::held : Kind::cannotMake);
+            EXPECT_EQ(bytesOf(QFile::decodeName(lockPath)), takers) << "the taker's lock is kept";
+        }
+        g_flock = {};
+        g_write = {};
+        EXPECT_EQ(entriesIn(tree.path(QStringLiteral("data"))), QStringList());
+    }
+}
+
+// Where the file system has no flocks (an NFS home without its lock daemon
+// answers ENOLCK, others EOPNOTSUPP or EINVAL) a lock is judged by what it
+// says alone: a recording takes it, waits for a live holder, and takes over a
+// gone one.
+TEST(LockCalls, WithoutFlocksTheLockIsTakenWaitedForWhileItsHolderLivesAndTakenOverOnceGone)
+{
+    for (const int error : {ENOLCK, EOPNOTSUPP, EINVAL}) {
+        SCOPED_TRACE(error);
+        g_flock = [error](int) { return error; };
+        TreeBuilder tree;
+        tree.folder(QStringLiteral("data"));
+        const QString guarded = tree.path(QStringLiteral("data/history.json"));
+        {
+            const auto lock = CreationLock::acquire(guarded, brief);
+            ASSERT_TRUE(lock) << int(lock.error().kind);
+            const auto second = CreationLock::acquire(guarded, brief);
+            ASSERT_FALSE(second);
+            EXPECT_EQ(second.error().kind, Kind::held);
+            EXPECT_EQ(second.error().holder.process, qint64(::getpid()));
+        }
+        EXPECT_EQ(entriesIn(tree.path(QStringLiteral("data"))), QStringList());
+        tree.file(QStringLiteral("data/history.json.lock"), goneHolder());
+        EXPECT_TRUE(CreationLock::acquire(guarded, brief));
+        g_flock = {};
+    }
+}
+
+// A lock's age is measured by the file system's clock, which a server may
+// keep more than ten minutes behind or ahead of this machine's: another
+// machine's lock written a moment ago by that clock is waited for, and one
+// older than the stale time by it is taken over.
+TEST(LockCalls, ALocksAgeIsMeasuredByTheFileSystemsClockHoweverFarFromThisMachines)
+{
+    const qint64 past = qint64(CreationLock::staleAfter.count()) + 60;
+    for (const qint64 ahead : {past, -past}) {
+        for (const bool stale : {false, true}) {
+            SCOPED_TRACE(QStringLiteral("clock ahead by %1, %2").arg(ahead).arg(stale).toStdString());
+            TreeBuilder tree;
+            tree.file(QStringLiteral("data/history.json.lock"), anotherMachinesHolder());
+            const QString guarded = tree.path(QStringLiteral("data/history.json"));
+            if (stale) {
+                ASSERT_TRUE(ageBy(guarded + QStringLiteral(".lock"), past));
+            }
+            g_fstatClockAhead = ahead;
+            const auto lock = CreationLock::acquire(guarded, brief);
+            g_fstatClockAhead = 0;
+            EXPECT_EQ(bool(lock), stale);
+            if (!lock) {
+                EXPECT_EQ(lock.error().kind, Kind::held);
             }
         }
     }

@@ -519,23 +519,30 @@ TEST(ScanHistoryStoreTest, RecordingsOfTwoProcessesAtOnceAreAllKept)
 }
 
 #if defined(TARNEL_HISTORY_RECORDER_UNSHARED_LOCKS)
-// Two machines on one network home whose flocks each keeps to itself: the
-// history's lock is a file only one of them can make, so every recording
-// reported as saved is in the file.
-TEST(ScanHistoryStoreTest, RecordingsOfTwoProcessesWhoseLocksAreNotSharedAreNeverLostUnsaid)
+// Two machines on one network home whose flocks each keeps to itself, and a
+// file system without flocks (an NFS home without its lock daemon): the
+// history's lock is a file only one of them can make, judged by what it says
+// (here a lock left when its holder's boot ended, taken over), so every
+// recording reported as saved is in the file.
+TEST(ScanHistoryStoreTest, RecordingsOfTwoProcessesWhoseLocksAreNotSharedOrMissingAreNeverLostUnsaid)
 {
     constexpr int rounds = 3;
     constexpr int perProcess = int(ScanHistoryStore::recordLimit / 2);
-    for (int round = 0; round < rounds; ++round) {
-        SCOPED_TRACE(round);
-        TreeBuilder tree;
-        const QString path = tree.path(QStringLiteral("data/scan-history.json"));
-        const TwoRecorders run = runTwoRecorders(QStringLiteral(TARNEL_HISTORY_RECORDER_UNSHARED_LOCKS), path, path,
-                                                 perProcess);
-        const QSet<QUuid> kept = recordIdsIn(path);
-        EXPECT_EQ((run.recorded - kept).size(), 0) << "recordings reported as saved were lost";
-        EXPECT_EQ(run.exitCodes, QList<int>({0, 0})) << run.errors.toStdString();
-        EXPECT_EQ(kept.size(), 2 * perProcess);
+    for (const char *program : {TARNEL_HISTORY_RECORDER_UNSHARED_LOCKS, TARNEL_HISTORY_RECORDER_NO_FLOCKS}) {
+        for (int round = 0; round < rounds; ++round) {
+            SCOPED_TRACE(QStringLiteral("%1, round %2").arg(QLatin1String(program)).arg(round).toStdString());
+            TreeBuilder tree;
+            tree.file(QStringLiteral("data/scan-history.json.lock"),
+                      "tarnel-lock 2\nhost " + QSysInfo::machineHostName().toUtf8() + "\nmachine "
+                          + QSysInfo::machineUniqueId() + "\nboot earlier\nspace x\nprocess 42\ntoken gone\n");
+            const QString path = tree.path(QStringLiteral("data/scan-history.json"));
+            const TwoRecorders run = runTwoRecorders(QString::fromUtf8(program), path, path, perProcess);
+            const QSet<QUuid> kept = recordIdsIn(path);
+            EXPECT_EQ((run.recorded - kept).size(), 0) << "recordings reported as saved were lost";
+            EXPECT_EQ(run.exitCodes, QList<int>({0, 0})) << run.errors.toStdString();
+            EXPECT_EQ(kept.size(), 2 * perProcess);
+            EXPECT_EQ(entriesIn(tree.path(QStringLiteral("data"))), QStringList{QStringLiteral("scan-history.json")});
+        }
     }
 }
 #endif

@@ -103,8 +103,8 @@ TEST(SessionTexts, failuresCarryTheErrorAsWritten)
          "The file could not be locked against other processes: /d/h.lock cannot be made in /d (File name too "
          "long)."},
         {storefiles::lockFailureText(refused(Kind::cannotLook, EIO), QStringLiteral("/d")),
-         "The file could not be locked against other processes: /d/h.lock cannot be looked at (Input/output "
-         "error)."},
+         "The file could not be locked against other processes: /d/h.lock cannot be read (Input/output error). It "
+         "is kept, and the file can be saved again once it can be read."},
         {storefiles::lockFailureText(refused(Kind::cancelled, ECANCELED), QStringLiteral("/d")),
          "The file could not be locked against other processes: Operation canceled."},
         {storefiles::writeRefusalText(EDQUOT, QStringLiteral("/d/h.json"), QStringLiteral("/d")),

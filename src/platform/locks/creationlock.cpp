@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <ctime>
 #include <optional>
 
 #include <fcntl.h>
@@ -24,19 +25,21 @@ namespace tarnel::platform {
 namespace {
 
 constexpr char header[] = "tarnel-lock 2\n";
-using LockFailureKind = LockFailure::Kind;
+using LockKind = LockFailure::Kind;
+
+// How long contents that say nothing may be a lock being written.
+constexpr qint64 makingSeconds = 5;
+// How far a process's start and a lock's time, read from two clocks with
+// whole seconds (FAT keeps two), may seem apart and still be one moment.
+constexpr qint64 clocksApartSeconds = 3;
 
 // The process namespace a process number belongs to: a holder in another
 // (a container) cannot be asked about by its number.
 QByteArray processNamespace()
 {
-#if defined(__linux__)
     char target[64];
     const ssize_t length = ::readlink("/proc/self/ns/pid", target, sizeof target);
     return length > 0 ? QByteArray(target, length) : QByteArray();
-#else
-    return QByteArrayLiteral("none");
-#endif
 }
 
 // When the process started, in clock ticks since boot (the 22nd field of
@@ -61,55 +64,63 @@ QByteArray describeThisProcess()
            + QByteArray::number(QRandomGenerator::global()->generate64(), 16) + '\n';
 }
 
-// The value of `key` in a description.
-QByteArray field(const QByteArray &contents, const QByteArray &key)
-{
-    for (const QByteArray &line : contents.split('\n')) {
-        if (line.startsWith(QByteArray(key + ' ')))
-            return line.mid(key.size() + 1);
-    }
-    return {};
-}
+// A lock's contents, read once: a holder is named (its process) only when it
+// is whole, with header, process and token. One that says nothing yet is being
+// written where links are refused, or was cut short (FAT pads NUL bytes).
+struct Description {
+    QByteArray host, machine, boot, space, started;
+    qint64 process = 0;
+    bool whole = false, saysNothing = false;
+};
 
-// The holder's process when the contents are a whole description.
-qint64 holderProcess(const QByteArray &contents)
-{
-    bool isNumber = false;
-    const qint64 process = field(contents, "process").toLongLong(&isNumber);
-    const bool whole = contents.startsWith(header) && !field(contents, "token").isEmpty();
-    return whole && isNumber && process > 0 ? process : 0;
-}
-
-// Contents that say nothing yet: a lock being written where links are
-// refused, or one a kill or a crash cut short (FAT pads it with NUL bytes).
-bool saysNothing(QByteArray contents)
+Description described(QByteArray contents)
 {
     while (contents.endsWith('\0'))
         contents.chop(1);
-    return holderProcess(contents) == 0 && (contents.startsWith(header) || QByteArray(header).startsWith(contents));
+    Description said;
+    QByteArray process, token, ignored;
+    for (const QByteArray &line : contents.split('\n')) {
+        const qsizetype space = line.indexOf(' ');
+        const QByteArray key = line.left(space);
+        QByteArray &field = key == "host"      ? said.host
+                            : key == "machine" ? said.machine
+                            : key == "boot"    ? said.boot
+                            : key == "space"   ? said.space
+                            : key == "process" ? process
+                            : key == "token"   ? token
+                            : key == "started" ? said.started
+                                               : ignored;
+        field = space < 0 ? QByteArray() : line.mid(space + 1);
+    }
+    said.whole = contents.startsWith(header) && !token.isEmpty() && process.toLongLong() > 0;
+    said.process = said.whole ? process.toLongLong() : 0;
+    said.saysNothing = !said.whole && (contents.startsWith(header) || QByteArray(header).startsWith(contents));
+    return said;
 }
 
 enum class Liveness { gone, runs, cannotAsk };
 
 // Whether the holder described is gone, asked on this machine: its boot is
-// over, or its process number runs no process or a later one. A holder
-// elsewhere, or in another process namespace, cannot be asked.
-Liveness holderLiveness(const QByteArray &contents)
+// over, or its process number runs no process or a later one (started at
+// another time than its lock says, or after its lock was written `lockAge`
+// seconds ago). One elsewhere, or in another process namespace, cannot be.
+Liveness livenessOf(const Description &holder, qint64 lockAge)
 {
-    if (field(contents, "host") != QSysInfo::machineHostName().toUtf8()
-        || field(contents, "machine") != QSysInfo::machineUniqueId())
+    if (holder.host != QSysInfo::machineHostName().toUtf8() || holder.machine != QSysInfo::machineUniqueId())
         return Liveness::cannotAsk;
-    if (field(contents, "boot") != QSysInfo::bootUniqueId())
+    if (holder.boot != QSysInfo::bootUniqueId())
         return Liveness::gone;
-    const QByteArray space = field(contents, "space");
-    if (space.isEmpty() || space != processNamespace())
+    if (holder.space.isEmpty() || holder.space != processNamespace())
         return Liveness::cannotAsk;
-    const qint64 process = holderProcess(contents);
-    if (::kill(pid_t(process), 0) != 0 && errno == ESRCH)
+    if (::kill(pid_t(holder.process), 0) != 0 && errno == ESRCH)
         return Liveness::gone;
-    const QByteArray started = field(contents, "started");
-    const QByteArray starts = started.isEmpty() ? started : processStart(process);
-    return !starts.isEmpty() && starts != started ? Liveness::gone : Liveness::runs;
+    const QByteArray start = processStart(holder.process);
+    struct timespec sinceBoot {};
+    ::clock_gettime(CLOCK_BOOTTIME, &sinceBoot);
+    const qint64 processAge = qint64(sinceBoot.tv_sec) - start.toLongLong() / ::sysconf(_SC_CLK_TCK);
+    const bool later = (!holder.started.isEmpty() && holder.started != start)
+                       || processAge < lockAge - clocksApartSeconds;
+    return !start.isEmpty() && later ? Liveness::gone : Liveness::runs;
 }
 
 // Whether `path` names the file `st` describes, or the one open as `fd`.
@@ -127,12 +138,13 @@ bool names(const QByteArray &path, int fd)
 
 // What stands at a name, opened so that nothing there can block (a FIFO) or
 // redirect (a link) the look, its flock taken when free: the taker keeps it
-// while it judges and removes the file. One that cannot be opened (another
-// user's) is judged without its contents.
+// while it judges and removes the file.
 struct Standing {
     struct stat st {};
-    QByteArray contents;
+    bool seen = false; // `st` tells what stands there, and nothing went
     bool flockHeld = false;
+    QByteArray contents;
+    Description said;
     int fd = -1;
 
     Standing() = default;
@@ -142,36 +154,55 @@ struct Standing {
         if (fd >= 0)
             ::close(fd);
     }
-    bool regular() const { return S_ISREG(st.st_mode); }
 
-    // 0, ENOENT when nothing is there, or the error of looking.
+    // 0, ENOENT when nothing is there or it went meanwhile, or the error of
+    // looking, which is no evidence that its holder is gone.
     int lookAt(const QByteArray &path)
     {
         if (::lstat(path.constData(), &st) != 0)
             return errno;
-        if (!regular())
+        seen = true;
+        if (!S_ISREG(st.st_mode))
             return 0;
-        fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-        if (fd < 0)
-            return errno == ENOENT ? ENOENT : 0;
-        if (::fstat(fd, &st) != 0 || !regular())
+        do // a signal's interruption is no answer
+            fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        while (fd < 0 && errno == EINTR);
+        // Through FUSE a file removed while open answers ENOENT to fstat.
+        if (fd < 0 || ::fstat(fd, &st) != 0)
+            return errno;
+        if (!S_ISREG(st.st_mode))
             return 0;
         // Read once the flock is the taker's: a holder writes before it lets go.
-        flockHeld = posix::lockExclusively(fd, false) == EWOULDBLOCK;
+        const int locked = posix::lockExclusively(fd, false);
+        flockHeld = locked == EWOULDBLOCK;
+        if (locked != 0 && locked != EWOULDBLOCK && locked != ENOLCK)
+            return locked;
         contents.resize(1024);
-        const ssize_t got = ::pread(fd, contents.data(), size_t(contents.size()), 0);
-        contents.resize(got > 0 ? got : 0);
+        ssize_t got = 0;
+        do
+            got = ::pread(fd, contents.data(), size_t(contents.size()), 0);
+        while (got < 0 && errno == EINTR);
+        struct stat after {};
+        if (got < 0 || ::fstat(fd, &after) != 0)
+            return errno;
         // One removed meanwhile (its holder let go) is no longer the lock, and
         // what was read of it may be anything: FAT through FUSE gives zeros.
-        struct stat after {};
-        return ::fstat(fd, &after) == 0 && after.st_nlink == 0 ? ENOENT : 0;
+        if (after.st_nlink == 0)
+            return ENOENT;
+        contents.truncate(got);
+        said = described(contents);
+        // Less than the file holds: a look cut short, to be made again.
+        return got < std::min<qint64>(after.st_size, 1024) ? EAGAIN : 0;
     }
 
-    // Removes the file at `path` if it is still this one.
-    void removeFrom(const QByteArray &path) const
+    // Removes the file at `path` while it is still this one and reads as it
+    // did: a FUSE mount answering by name from its caches (bindfs, sshfs) may
+    // show another's new file there with this one's device and inode.
+    bool removeFrom(const QByteArray &path) const
     {
-        if (names(path, st))
-            ::unlink(path.constData());
+        Standing again;
+        const bool same = seen && names(path, st) && again.lookAt(path) == 0 && again.contents == contents;
+        return same && (::unlink(path.constData()) == 0 || errno == ENOENT);
     }
 };
 
@@ -201,7 +232,7 @@ public:
                 return errno;
         }
         struct stat st {};
-        if (const int error = m_fd < 0 ? EEXIST : describe(m_fd))
+        if (const int error = m_fd < 0 ? EEXIST : describe(m_path, m_fd))
             return error;
         if (::fstat(m_fd, &st) != 0)
             return errno;
@@ -235,15 +266,13 @@ public:
             m_linksWork = false;
         }
         fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        const int error = fd < 0 ? errno : describe(fd);
-        if (error != 0 && fd >= 0) {
-            ::unlink(name.constData());
-            ::close(std::exchange(fd, -1));
-        }
+        const int error = fd < 0 ? errno : describe(name, fd);
+        if (error != 0 && fd >= 0)
+            unplace(name, std::exchange(fd, -1));
         return error;
     }
 
-    // Lets go of a name `place` gave.
+    // Lets go of a name `place` gave, removed only while it is still its own.
     void unplace(const QByteArray &name, int fd) const
     {
         const bool own = names(name, fd);
@@ -264,13 +293,14 @@ public:
     }
 
 private:
-    // Flocked, written and synced: 0 or the error. A file system without
-    // flocks is judged by what its locks say alone.
-    int describe(int fd) const
+    // Flocked, still at its name (a taker held up before the flock may have
+    // judged it a leftover and replaced it: EEXIST), written and synced: 0 or
+    // the error. A file system without flocks is judged by what locks say.
+    int describe(const QByteArray &name, int fd) const
     {
         int error = posix::lockExclusively(fd, true);
         if (error == 0 || error == ENOLCK)
-            error = posix::writeAll(fd, m_contents.constData(), m_contents.size());
+            error = names(name, fd) ? posix::writeAll(fd, m_contents.constData(), m_contents.size()) : EEXIST;
         return error == 0 && ::fsync(fd) != 0 ? errno : error;
     }
 
@@ -283,71 +313,72 @@ private:
     QElapsedTimer m_age;
 };
 
-// How long contents that say nothing may be a lock being written.
-constexpr qint64 makingSeconds = 5;
-
-enum class Verdict { held, gone, refused };
-
-Verdict judge(const Standing &standing, const Draft &draft, LockFailureKind &refusal)
+// What stands in the way of taking the lock at `path`, its kind and holder,
+// or nothing when nothing stands there or its holder is gone: what is no lock
+// of this user's at all, then the README's rules in its order. `standing`
+// keeps the look for a removal.
+std::optional<LockFailure> inTheWay(const QByteArray &path, Standing &standing, const Draft &draft)
 {
-    refusal = !standing.regular() ? LockFailureKind::notARegularFile : LockFailureKind::ofAnotherUser;
-    if (!standing.regular() || standing.st.st_uid != draft.owner())
-        return Verdict::refused;
+    const int looked = standing.lookAt(path);
+    const Description &said = standing.said;
+    const qint64 age = draft.now() - qint64(standing.st.st_mtime);
+    const bool stale = std::abs(age) > qint64(CreationLock::staleAfter.count());
+    const Liveness liveness = said.whole ? livenessOf(said, age) : Liveness::cannotAsk;
+    const auto stands = [&](LockKind kind, int error = 0) -> std::optional<LockFailure> {
+        const LockHolder holder{said.process, QString::fromUtf8(said.host), liveness != Liveness::cannotAsk};
+        return LockFailure{kind, QFile::decodeName(path), kind == LockKind::held ? EWOULDBLOCK : error, holder};
+    };
+    standing.seen = standing.seen && looked != ENOENT;
+    if (looked == ENOENT)
+        return {};
+    if (standing.seen && !S_ISREG(standing.st.st_mode))
+        return stands(LockKind::notARegularFile);
+    if (standing.seen && standing.st.st_uid != draft.owner())
+        return stands(LockKind::ofAnotherUser);
     if (standing.flockHeld)
-        return Verdict::held;
-    const qint64 age = std::abs(draft.now() - qint64(standing.st.st_mtime));
-    const bool stale = age > qint64(CreationLock::staleAfter.count());
-    if (holderProcess(standing.contents) != 0) {
-        const Liveness liveness = holderLiveness(standing.contents);
-        return liveness == Liveness::gone || (liveness == Liveness::cannotAsk && stale) ? Verdict::gone : Verdict::held;
-    }
-    refusal = standing.st.st_nlink != 1 ? LockFailureKind::secondName : LockFailureKind::unsaid;
-    if (refusal == LockFailureKind::secondName)
-        return Verdict::refused;
-    if (saysNothing(standing.contents))
-        return age > makingSeconds ? Verdict::gone : Verdict::held;
-    return stale ? Verdict::gone : Verdict::refused;
+        return stands(LockKind::held);
+    if (looked != 0)
+        return stands(LockKind::cannotLook, looked);
+    if (said.whole)
+        return liveness == Liveness::gone || (liveness == Liveness::cannotAsk && stale) ? std::nullopt
+                                                                                        : stands(LockKind::held);
+    if (standing.st.st_nlink != 1)
+        return stands(LockKind::secondName);
+    if (said.saysNothing)
+        return std::abs(age) > makingSeconds ? std::nullopt : stands(LockKind::held);
+    return stale ? std::nullopt : stands(LockKind::unsaid);
 }
 
-Failure<LockFailure> failure(LockFailureKind kind, const QByteArray &path, int error = 0, LockHolder holder = {})
-{
-    return {LockFailure{kind, QFile::decodeName(path), error, std::move(holder)}};
-}
-
-// Judges what stands at `path` (a `.break`) and removes it, while it is the
-// very file judged, when its holder is gone.
-Verdict removeIfGone(const QByteArray &path, const Draft &draft, LockFailureKind &refusal)
+// Removes what stands at `path` once its holder is gone, while it is still
+// the very file judged; otherwise answers what stands there.
+std::optional<LockFailure> removeIfGone(const QByteArray &path, const Draft &draft)
 {
     Standing standing;
-    if (standing.lookAt(path) != 0)
-        return Verdict::gone; // nothing there, or nothing to judge
-    const Verdict verdict = judge(standing, draft, refusal);
-    if (verdict == Verdict::gone)
-        standing.removeFrom(path);
-    return verdict;
+    std::optional<LockFailure> stands = inTheWay(path, standing, draft);
+    if (!stands)
+        (void)standing.removeFrom(path);
+    return stands;
 }
 
-// Removes the lock judged gone under "<lock>.break", while it is still the
-// very file judged: its name is never free while another holds it. A
-// `.break` another taker holds is waited for (`wait`).
-std::optional<Failure<LockFailure>> takeOver(const QByteArray &lockPath, const Standing &gone, Draft &draft, bool &wait)
+// Takes over the lock at `lockPath` where its holder is gone, removing it only
+// under "<lock>.break" and while it is the very file judged (one made anew is
+// waited for); otherwise answers what stands at the lock or its `.break`.
+std::optional<LockFailure> takeOverIfGone(const QByteArray &lockPath, Draft &draft)
 {
+    Standing lock;
+    if (std::optional<LockFailure> stands = inTheWay(lockPath, lock, draft); stands || !lock.seen)
+        return stands;
     const QByteArray breakPath = lockPath + ".break";
     int fd = -1;
     const int placed = draft.place(breakPath, fd);
-    if (placed == EEXIST) {
-        LockFailureKind refusal{};
-        const Verdict verdict = removeIfGone(breakPath, draft, refusal);
-        if (verdict == Verdict::refused)
-            return failure(refusal, breakPath);
-        wait = verdict == Verdict::held;
-        return {};
-    }
+    if (placed == EEXIST)
+        return removeIfGone(breakPath, draft);
     if (placed != 0)
-        return failure(LockFailureKind::cannotMake, breakPath, placed);
-    gone.removeFrom(lockPath);
+        return LockFailure{LockKind::cannotMake, QFile::decodeName(breakPath), placed, {}};
+    const bool removed = lock.removeFrom(lockPath);
     draft.unplace(breakPath, fd);
-    return {};
+    return removed ? std::nullopt
+                   : std::optional(LockFailure{LockKind::held, QFile::decodeName(lockPath), EWOULDBLOCK, {}});
 }
 
 } // namespace
@@ -362,12 +393,12 @@ Result<CreationLock, LockFailure> CreationLock::acquire(const QString &guarded, 
 {
     const std::optional<QByteArray> guardedPath = pathBytes(guarded);
     if (!guardedPath)
-        return Failure<LockFailure>{{LockFailureKind::cannotMake, lockPathOf(guarded), unusablePathError().code, {}}};
+        return Failure<LockFailure>{{LockKind::cannotMake, lockPathOf(guarded), unusablePathError().code, {}}};
     const QByteArray lockPath = *guardedPath + ".lock";
     const qsizetype slash = guardedPath->lastIndexOf('/');
     Draft draft(describeThisProcess());
     if (const int error = draft.make(guardedPath->left(slash + 1), guardedPath->mid(slash + 1)))
-        return failure(LockFailureKind::cannotMake, lockPath, error);
+        return Failure<LockFailure>{{LockKind::cannotMake, QFile::decodeName(lockPath), error, {}}};
     QElapsedTimer waited;
     waited.start();
     unsigned long pauseMs = 1;
@@ -376,42 +407,19 @@ Result<CreationLock, LockFailure> CreationLock::acquire(const QString &guarded, 
         const int placed = draft.place(lockPath, fd);
         if (placed == 0) {
             // A `.break` a kill left, which no later takeover may need.
-            LockFailureKind ignored{};
-            (void)removeIfGone(lockPath + ".break", draft, ignored);
+            (void)removeIfGone(lockPath + ".break", draft);
             return CreationLock(lockPath, draft.keep(fd));
         }
         if (placed != EEXIST)
-            return failure(LockFailureKind::cannotMake, lockPath, placed);
-        LockHolder holder;
-        {
-            Standing standing;
-            const int looked = standing.lookAt(lockPath);
-            if (looked == ENOENT)
-                continue;
-            if (looked != 0)
-                return failure(LockFailureKind::cannotLook, lockPath, looked);
-            LockFailureKind refusal{};
-            bool wait = false;
-            switch (judge(standing, draft, refusal)) {
-            case Verdict::refused:
-                return failure(refusal, lockPath);
-            case Verdict::gone:
-                if (auto failed = takeOver(lockPath, standing, draft, wait))
-                    return std::move(*failed);
-                if (!wait)
-                    continue;
-                break;
-            case Verdict::held:
-                break;
-            }
-            const qint64 process = holderProcess(standing.contents);
-            holder = {process, QString::fromUtf8(field(standing.contents, "host")),
-                      process != 0 && holderLiveness(standing.contents) != Liveness::cannotAsk};
-        }
+            return Failure<LockFailure>{{LockKind::cannotMake, QFile::decodeName(lockPath), placed, {}}};
+        const std::optional<LockFailure> stands = takeOverIfGone(lockPath, draft);
+        if (!stands)
+            continue;
+        if ((stands->kind != LockKind::held && stands->kind != LockKind::cannotLook)
+            || waited.elapsed() >= patience.count())
+            return Failure<LockFailure>{*stands};
         if (stop.isCancelled())
-            return failure(LockFailureKind::cancelled, lockPath, ECANCELED);
-        if (waited.elapsed() >= patience.count())
-            return failure(LockFailureKind::held, lockPath, EWOULDBLOCK, holder);
+            return Failure<LockFailure>{{LockKind::cancelled, QFile::decodeName(lockPath), ECANCELED, {}}};
         // Short pauses, so that a waiter whose owner goes away stops soon.
         QThread::msleep(pauseMs);
         pauseMs = std::min<unsigned long>(pauseMs * 2, 50);

@@ -1,12 +1,7 @@
 #pragma once
 
-// Locks and the instance's meeting place: where processes meet at one name.
-// FileLock is the one-instance guard's lock, held by the kernel (flock) and let
-// go when its holder dies; CreationLock guards a file that several processes
-// change (the scan history), also between machines that share a folder; the
-// socket folder and the peer's user keep another user away from the
-// instance's socket. Relies on the files wing (its temporary names and
-// refusal codes) and on the kernel's flock.
+// The scan history's lock, between processes and machines that share its
+// folder, judged by the rules of the README's "Saving files".
 
 #include "base/result.h"
 #include "platform/cancellation.h"
@@ -25,14 +20,11 @@ namespace tarnel::platform {
 // also between machines that share the folder but not their flocks. Its
 // holder writes who it is (machine, boot, process namespace, process and its
 // start) before the file has that name, and keeps it open under a flock
-// until it removes it. A lock whose flock another holds is held. One whose
-// flock is free is taken over at once where this machine can tell its holder
-// is gone, at once when it says nothing and is older than a few seconds, and
-// past staleAfter (either way, by the file system's clock) where its holder
-// cannot be asked or it says something else; anything else there is refused
-// and kept. It is removed only under "<lock>.break", made as the lock is, and
-// only while it is the very file judged. What else the lock makes has the
-// form of the guarded file's temporaries, which its saves sweep.
+// until it removes it. One whose flock another holds, or that cannot be
+// read, is waited for; one whose holder is gone is taken over, removed only
+// under "<lock>.break" and while it is the very file judged; anything else
+// there is refused and kept. What else the lock makes has the form of the
+// guarded file's temporaries, which its saves sweep.
 //
 // It calls the system itself, not a FileSystem: it needs hard links, flocks
 // and a file kept open, which that seam does not give.
