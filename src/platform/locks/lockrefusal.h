@@ -5,8 +5,7 @@
 namespace tarnel::platform {
 
 // What the history's lock (CreationLock) answers when it does not lock: a
-// kind and what it knows of the holder, which the texts word. The refusals
-// the locks share with a file read are errno codes (platform/files/refusals.h).
+// kind and what it knows of the holder, which the texts word.
 
 // Who holds a lock, as far as its file says.
 struct LockHolder {
