@@ -211,8 +211,10 @@ bool SingleInstance::listen()
             const QString path = m_names.socketPath(folder);
             const std::optional<QString> refused = m_listener.listen(path);
             if (!refused) {
-                qCInfo(lcInstance, "Listening for later starts at %s", qPrintable(path));
+                // Said once later starts can read where: whoever waits for
+                // this line finds the lock file as it stays.
                 tellLaterStarts(listeningKey + QFile::encodeName(folder));
+                qCInfo(lcInstance, "Listening for later starts at %s", qPrintable(path));
                 return true;
             }
             finding.kind = SocketFolderFinding::Kind::listenRefused;
