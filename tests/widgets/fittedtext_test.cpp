@@ -161,11 +161,27 @@ TEST(FittedText, ATextShortenedInTheMiddleIsCutOnlyBetweenGraphemes)
                    && head.size() + tail.size() < c.text.size() && atGraphemeBoundary(head.size())
                    && atGraphemeBoundary(c.text.size() - tail.size());
         };
+        const auto graphemeCount = [](const QString &text) {
+            QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+            qsizetype count = 0;
+            while (finder.toNextBoundary() > 0)
+                ++count;
+            return count;
+        };
+        // Our own shortening keeps as much of the end as of the start, or
+        // one grapheme less.
+        const auto balanced = [&](const QString &shown) {
+            const qsizetype at = shown.indexOf(ellipsis);
+            if (at < 0)
+                return shown == c.text;
+            const qsizetype lead = graphemeCount(shown.left(at)) - graphemeCount(shown.mid(at + 1));
+            return lead == 0 || lead == 1;
+        };
         // The first width that cuts wrongly is enough to tell.
         for (int room = metrics.horizontalAdvance(c.text); room >= metrics.horizontalAdvance(ellipsis); --room) {
             const QString oneLine = fittedText(metrics, c.text, Qt::ElideMiddle, room);
             const QString twoLines = fittedLines(font, c.text, room, 2);
-            if (!cutBetweenGraphemes(oneLine) || !cutBetweenGraphemes(twoLines)) {
+            if (!cutBetweenGraphemes(oneLine) || !cutBetweenGraphemes(twoLines) || !balanced(twoLines)) {
                 ADD_FAILURE() << "at " << room << " px: \"" << oneLine.toStdString() << "\" on one line, \""
                               << twoLines.toStdString() << "\" on two";
                 break;
