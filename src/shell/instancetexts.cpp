@@ -74,7 +74,8 @@ QString whyNothingCanBeMade(const QString &start, const QString &folder, int err
     }
 }
 
-// What stands at the lock's place in words that end "… <path> is a link".
+// What the lock found at its place, said after its path: "… belongs to
+// root", "… cannot be opened (Permission denied)".
 QString whatStandsThere(const platform::FileLockRefusal &refusal)
 {
     using Kind = platform::FileLockRefusal::Kind;
