@@ -48,12 +48,11 @@ QString runningProcess(std::optional<qint64> holderProcessId)
                            : QStringLiteral("Tarnel is already running");
 }
 
-// The file is not there, so there is nothing to remove: what is true of its
-// folder, and what would let the file be made.
-QString whyNothingCanBeMade(const QString &lockPath, int error)
+// What would let `made` (a file or a folder, as `what` says) be made in
+// `folder`, which refused it with `error`: it is not there, so there is
+// nothing to remove.
+QString whyNothingCanBeMade(const QString &start, const QString &folder, int error, const QString &what)
 {
-    const QString folder = QFileInfo(lockPath).absolutePath();
-    const QString start = QStringLiteral("Tarnel did not start: ") + lockPath + QStringLiteral(" cannot be made");
     const QString words = QStringLiteral(" (") + platform::fileErrorText(error) + QLatin1Char(')');
     switch (error) {
     case EACCES:
@@ -65,13 +64,54 @@ QString whyNothingCanBeMade(const QString &lockPath, int error)
                + QStringLiteral("; start Tarnel again once it can be written.");
     case ENOSPC:
         return start + QStringLiteral(", because the disk that holds ") + folder
-               + QStringLiteral(" has no room for a new file") + words
+               + QStringLiteral(" has no room for a new ") + what + words
                + QStringLiteral("; free some space on it and start Tarnel again.");
     case EDQUOT:
         return start + QStringLiteral(", because this user's disk quota on the disk that holds ") + folder
                + QStringLiteral(" is used up") + words + QStringLiteral("; free some of it and start Tarnel again.");
     default:
         return start + QStringLiteral(" in the folder ") + folder + words + QLatin1Char('.');
+    }
+}
+
+// What the lock found at its place, said after its path: "… belongs to
+// root", "… cannot be opened (Permission denied)".
+QString whatStandsThere(const platform::FileLockRefusal &refusal)
+{
+    using Kind = platform::FileLockRefusal::Kind;
+    switch (refusal.kind) {
+    case Kind::anotherUsersFile:
+        return QStringLiteral(" belongs to ")
+               + (refusal.ownerName.isEmpty() ? unnamedUserText(refusal.ownerId) : refusal.ownerName);
+    case Kind::cannotOpen:
+        return QStringLiteral(" cannot be opened (") + platform::fileErrorText(refusal.error) + QLatin1Char(')');
+    default:
+        return {};
+    }
+}
+
+// Why a file system keeps `lockPath` from being locked, and what helps:
+// removing the file is no cure, for the next one would be refused the same.
+QString whyItCannotBeLocked(const QString &lockPath, int error)
+{
+    const QString start = QStringLiteral("Tarnel did not start: ") + lockPath + QStringLiteral(" cannot be locked");
+    const QString folder = QFileInfo(lockPath).absolutePath();
+    const QString words = QStringLiteral(" (") + platform::fileErrorText(error) + QLatin1Char(')');
+    const QString elsewhere = QStringLiteral("with its data folder on a local disk (XDG_DATA_HOME names where it is)");
+    switch (error) {
+    case ENOLCK:
+        return start + QStringLiteral(", because the file system that holds ") + folder
+               + QStringLiteral(" keeps no locks") + words
+               + QStringLiteral(", as a network file system without its lock service does; start Tarnel again once "
+                                "it keeps them, or ")
+               + elsewhere + QLatin1Char('.');
+    case EINVAL:
+    case EOPNOTSUPP:
+        return start + QStringLiteral(", because the file system that holds ") + folder
+               + QStringLiteral(" does not lock files") + words + QStringLiteral("; start Tarnel ") + elsewhere
+               + QLatin1Char('.');
+    default:
+        return start + words + QLatin1Char('.');
     }
 }
 
@@ -135,6 +175,20 @@ QString unusableLockText(const QString &lockPath, const platform::FileLockRefusa
     using Kind = platform::FileLockRefusal::Kind;
     const QString start = QStringLiteral("Tarnel did not start: ") + lockPath;
     const QString removeIt = QStringLiteral(", and no running Tarnel holds it; remove it and start Tarnel again.");
+    // A file that could not be opened is never said to be free unless the
+    // kernel's list was read and names no holder.
+    if (refusal.kind == Kind::cannotOpen || refusal.kind == Kind::anotherUsersFile) {
+        if (refusal.holders && !refusal.holders->isEmpty()) {
+            return runningProcess(refusal.holders->constFirst()) + QStringLiteral(", but ") + lockPath
+                   + whatStandsThere(refusal)
+                   + QStringLiteral(", so it was not asked to come forward. Switch to its window.");
+        }
+        if (!refusal.holders && refusal.error != EROFS) {
+            return start + whatStandsThere(refusal)
+                   + QStringLiteral(", and whether a running Tarnel holds it cannot be told, so it was left as it "
+                                    "is.");
+        }
+    }
     switch (refusal.kind) {
     case Kind::link:
         return start + QStringLiteral(" is a link") + removeIt;
@@ -143,20 +197,32 @@ QString unusableLockText(const QString &lockPath, const platform::FileLockRefusa
     case Kind::notARegularFile:
         return start + QStringLiteral(" is not a regular file") + removeIt;
     case Kind::anotherUsersFile:
-        return start + QStringLiteral(" belongs to ")
-               + (refusal.ownerName.isEmpty() ? unnamedUserText(refusal.ownerId) : refusal.ownerName) + removeIt;
+        return start + whatStandsThere(refusal) + removeIt;
     case Kind::cannotMake:
-        return whyNothingCanBeMade(lockPath, refusal.error);
+        return whyNothingCanBeMade(start + QStringLiteral(" cannot be made"), QFileInfo(lockPath).absolutePath(),
+                                   refusal.error, QStringLiteral("file"));
     case Kind::cannotOpen:
         return whyItCannotBeOpened(lockPath, refusal.error);
     case Kind::cannotLock:
-        // The file system keeps flocks from every file: removing it is no cure.
-        return start + QStringLiteral(" cannot be locked (") + platform::fileErrorText(refusal.error)
-               + QStringLiteral(").");
+        return whyItCannotBeLocked(lockPath, refusal.error);
     case Kind::held:
         break;
     }
     return {};
+}
+
+QString dataFolderText(const QString &folder, const platform::DataFolderRefusal &refusal)
+{
+    const QString start = QStringLiteral("Tarnel did not start: its data folder ") + folder
+                          + QStringLiteral(" cannot be made");
+    // A file, or a link to one, where a folder of the path belongs; it is the
+    // user's, so it is only asked to be moved.
+    if (refusal.error == ENOTDIR) {
+        return start + QStringLiteral(", because ") + refusal.stoppedAt + QStringLiteral(" is not a folder (")
+               + platform::fileErrorText(refusal.error)
+               + QStringLiteral("); move it out of the way and start Tarnel again.");
+    }
+    return whyNothingCanBeMade(start, refusal.stoppedAt, refusal.error, QStringLiteral("folder"));
 }
 
 QString notListeningText(const QList<SocketFolderFinding> &folders)

@@ -3,6 +3,7 @@
 // What a start says when it neither runs nor hands over to the running
 // Tarnel, as plain values from what it found.
 
+#include "platform/files/datafolder.h"
 #include "platform/locks/filelock.h"
 #include "platform/locks/socketfolder.h"
 
@@ -26,9 +27,13 @@ QString unreachableText(std::optional<qint64> holderProcessId, const QList<Socke
 // The running one holds the lock and said it listens nowhere, for
 // `reasons` (as socketFolderReasons words them).
 QString notListeningHolderText(std::optional<qint64> holderProcessId, const QString &reasons);
-// Nothing holds the lock, and its place cannot hold one: why, from what the
-// lock found there (any kind but `held`).
+// The lock could not be taken, for what the lock found at its place (any
+// kind but `held`): why, and what helps; a running Tarnel the kernel names
+// as holding a file that could not be opened is named instead.
 QString unusableLockText(const QString &lockPath, const platform::FileLockRefusal &refusal);
+// The data folder, where the lock belongs, cannot be made: why, and what
+// would let it be made.
+QString dataFolderText(const QString &folder, const platform::DataFolderRefusal &refusal);
 // What the running one logs when no folder can hold its socket.
 QString notListeningText(const QList<SocketFolderFinding> &folders);
 // Why each of the folders that stand in the way cannot hold the socket.

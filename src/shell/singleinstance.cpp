@@ -113,7 +113,10 @@ InstanceNames currentInstanceNames()
                             static_cast<uint>(::geteuid()));
 }
 
-SingleInstance::SingleInstance(InstanceNames names, QObject *parent) : QObject(parent), m_names(std::move(names))
+SingleInstance::SingleInstance(InstanceNames names, const platform::FileSystem &fileSystem, QObject *parent)
+    : QObject(parent)
+    , m_names(std::move(names))
+    , m_fileSystem(fileSystem)
 {
     connect(&m_listener, &ActivationListener::activationRequested, this, &SingleInstance::activationRequested);
 }
@@ -123,10 +126,12 @@ SingleInstance::~SingleInstance() = default;
 InstanceClaim SingleInstance::claim(std::chrono::milliseconds patience)
 {
     m_problem.clear();
-    if (!QDir().mkpath(QFileInfo(m_names.lockFile).absolutePath())) {
-        qCWarning(lcInstance, "Cannot create %s; running without the one-instance lock",
-                  qPrintable(QFileInfo(m_names.lockFile).absolutePath()));
-        return InstanceClaim::unguarded;
+    // Without its folder there is no lock, and a start that ran without one
+    // would run beside any other start that did.
+    const QString dataFolder = QFileInfo(m_names.lockFile).absolutePath();
+    if (const std::optional<platform::DataFolderRefusal> refused = platform::makeDataFolder(dataFolder, m_fileSystem)) {
+        m_problem = dataFolderText(dataFolder, *refused);
+        return InstanceClaim::noDataFolder;
     }
     const QDeadlineTimer deadline(patience);
     bool waiting = false;

@@ -20,6 +20,7 @@
 #include "shell/activation.h"
 #include "shell/instancetexts.h"
 
+#include "platform/files/filesystem.h"
 #include "platform/locks/filelock.h"
 
 #include <QObject>
@@ -55,8 +56,8 @@ enum class InstanceClaim {
     handedOver,   // another process runs and was asked to come forward
     unanswered,   // another process holds the lock but did not answer
     unreachable,  // another process holds the lock, and it listens nowhere or no private folder reaches it
-    unusableLock, // nothing holds the lock, and what stands at its place cannot be locked
-    unguarded,    // the data folder cannot be made; runs without the lock
+    unusableLock, // the lock cannot be taken, for what stands at its place or the file system it is on
+    noDataFolder, // the data folder, where the lock belongs, cannot be made
 };
 
 // What the running one tells later starts in its lock file.
@@ -66,7 +67,9 @@ class SingleInstance final : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(SingleInstance)
 public:
-    explicit SingleInstance(InstanceNames names, QObject *parent = nullptr);
+    // `fileSystem` makes the data folder.
+    explicit SingleInstance(InstanceNames names, const platform::FileSystem &fileSystem = platform::posixFileSystem(),
+                            QObject *parent = nullptr);
     ~SingleInstance() override;
 
     // Takes the lock, or asks the process that holds it to come forward.
@@ -101,6 +104,7 @@ private:
     std::optional<HolderRecord> liveHolder() const;
 
     InstanceNames m_names;
+    const platform::FileSystem &m_fileSystem;
     std::optional<platform::FileLock> m_lock;
     ActivationListener m_listener;
     QString m_problem;

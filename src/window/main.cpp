@@ -41,11 +41,11 @@ int main(int argc, char *argv[])
     case tarnel::InstanceClaim::unanswered:
     case tarnel::InstanceClaim::unreachable:
     case tarnel::InstanceClaim::unusableLock:
+    case tarnel::InstanceClaim::noDataFolder:
         tarnel::reportStartProblem(instance.problem());
         exitCode = 1;
         return exitCode;
     case tarnel::InstanceClaim::running:
-    case tarnel::InstanceClaim::unguarded:
         break;
     }
 

@@ -107,7 +107,7 @@ TEST(FileLock, ALinkInPlaceOfTheLockFileIsRefusedAndCreatesNothing)
     tree.symlink(QStringLiteral("store.json.lock"), tree.path(QStringLiteral("elsewhere")));
     const TakenLock refused = FileLock::acquire(tree.path(QStringLiteral("store.json.lock")));
     ASSERT_FALSE(refused);
-    EXPECT_EQ(refused.error(), (FileLockRefusal{RefusalKind::link, 0, {}, 0}));
+    EXPECT_EQ(refused.error(), (FileLockRefusal{RefusalKind::link, 0, {}, 0, std::nullopt}));
     EXPECT_FALSE(QFileInfo::exists(tree.path(QStringLiteral("elsewhere"))));
 }
 
@@ -124,20 +124,24 @@ TEST(FileLock, WhatIsNotARegularFileOfThisUserIsRefusedWithoutWaiting)
         FileLockRefusal found;
     };
     const Case cases[] = {
-        {"a FIFO", [&] { return ::mkfifo(bytes.constData(), 0600) == 0; }, {RefusalKind::notARegularFile, 0, {}, 0}},
+        {"a FIFO",
+         [&] { return ::mkfifo(bytes.constData(), 0600) == 0; },
+         {RefusalKind::notARegularFile, 0, {}, 0, std::nullopt}},
         {"a socket",
          [&] {
              tree.socket(QStringLiteral("store.json.lock"));
              return true;
          },
-         {RefusalKind::notARegularFile, 0, {}, 0}},
-        {"a folder", [&] { return ::mkdir(bytes.constData(), 0700) == 0; }, {RefusalKind::folder, 0, {}, 0}},
+         {RefusalKind::notARegularFile, 0, {}, 0, std::nullopt}},
+        {"a folder",
+         [&] { return ::mkdir(bytes.constData(), 0700) == 0; },
+         {RefusalKind::folder, 0, {}, 0, std::nullopt}},
         {"another user's file, of a user the system names no one",
          [&] {
              tree.file(QStringLiteral("store.json.lock"));
              return ::chown(bytes.constData(), 54321, 54321) == 0; // only root can stage it
          },
-         {RefusalKind::anotherUsersFile, 0, {}, 54321}},
+         {RefusalKind::anotherUsersFile, 0, {}, 54321, QList<qint64>{}}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);

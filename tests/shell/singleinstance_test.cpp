@@ -3,6 +3,7 @@
 #include "platform/files/files.h"
 #include "platform/locks/filelock.h"
 #include "shell/activation.h"
+#include "support/faultyfilesystem.h"
 #include "support/otheruser.h"
 #include "support/scratchmount.h"
 #include "support/treebuilder.h"
@@ -224,21 +225,38 @@ TEST(SingleInstance, StartProblemsSayWhatStandsWhere)
 {
     using Lock = platform::FileLockRefusal::Kind;
     const QString lock = u"/home/a%1b/.local/share/Tarnel/instance.lock"_s;
+    const QList<qint64> noHolder;
     const struct {
         platform::FileLockRefusal found;
         QString says;
     } lockCases[] = {
-        {{Lock::link, 0, {}, 0}, lock + u" is a link"_s},
-        {{Lock::folder, 0, {}, 0}, lock + u" is a folder"_s},
-        {{Lock::notARegularFile, 0, {}, 0}, lock + u" is not a regular file"_s},
-        {{Lock::anotherUsersFile, 0, u"root"_s, 0}, lock + u" belongs to root"_s},
-        {{Lock::anotherUsersFile, 0, {}, 54321}, lock + u" belongs to user 54321"_s},
-        {{Lock::cannotOpen, EACCES, {}, 0}, lock + u" cannot be opened (Permission denied)"_s},
+        {{Lock::link, 0, {}, 0, std::nullopt}, lock + u" is a link"_s},
+        {{Lock::folder, 0, {}, 0, std::nullopt}, lock + u" is a folder"_s},
+        {{Lock::notARegularFile, 0, {}, 0, std::nullopt}, lock + u" is not a regular file"_s},
+        {{Lock::anotherUsersFile, 0, u"root"_s, 0, noHolder}, lock + u" belongs to root"_s},
+        {{Lock::anotherUsersFile, 0, {}, 54321, noHolder}, lock + u" belongs to user 54321"_s},
+        {{Lock::cannotOpen, EACCES, {}, 0, noHolder}, lock + u" cannot be opened (Permission denied)"_s},
     };
     for (const auto &c : lockCases) {
         const QString text = unusableLockText(lock, c.found);
         EXPECT_TRUE(text.startsWith(u"Tarnel did not start: "_s + c.says + u", "_s)) << text.toStdString();
         EXPECT_TRUE(text.endsWith(u"remove it and start Tarnel again."_s)) << text.toStdString();
+    }
+    // A file that could not be opened, which the kernel lists a process as
+    // holding, is that process's: it is named, and nothing is to be removed.
+    // Where the list could not be read, no one is told to remove it either.
+    const QString unopenable[] = {u" cannot be opened (Permission denied)"_s, u" belongs to root"_s};
+    const platform::FileLockRefusal unopened[] = {{Lock::cannotOpen, EACCES, {}, 0, QList<qint64>{4242}},
+                                                  {Lock::anotherUsersFile, 0, u"root"_s, 0, QList<qint64>{4242}}};
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(unusableLockText(lock, unopened[i]),
+                  u"Tarnel is already running (process 4242), but "_s + lock + unopenable[i]
+                      + u", so it was not asked to come forward. Switch to its window."_s);
+        platform::FileLockRefusal unlooked = unopened[i];
+        unlooked.holders = std::nullopt;
+        EXPECT_EQ(unusableLockText(lock, unlooked),
+                  u"Tarnel did not start: "_s + lock + unopenable[i]
+                      + u", and whether a running Tarnel holds it cannot be told, so it was left as it is."_s);
     }
     // A lock file its folder cannot take is not there to be removed: the
     // folder is named with what is true of it, and what would help.
@@ -260,21 +278,64 @@ TEST(SingleInstance, StartProblemsSayWhatStandsWhere)
         {EIO, u" in the folder "_s + data + u" (Input/output error)."_s},
     };
     for (const auto &c : folderRefusals) {
-        EXPECT_EQ(unusableLockText(lock, {Lock::cannotMake, c.error, {}, 0}),
+        EXPECT_EQ(unusableLockText(lock, {Lock::cannotMake, c.error, {}, 0, std::nullopt}),
                   u"Tarnel did not start: "_s + lock + u" cannot be made"_s + c.says);
+    }
+    // A data folder that cannot be made is named with where its making
+    // stopped and why: a file in the way is the user's, to be moved.
+    const QString share = u"/home/a%1b/.local/share"_s;
+    const struct {
+        platform::DataFolderRefusal refusal;
+        QString says;
+    } dataFolderCases[] = {
+        {{ENOTDIR, data},
+         u", because "_s + data
+             + u" is not a folder (Not a directory); move it out of the way and "_s
+               u"start Tarnel again."_s},
+        {{EACCES, share},
+         u", because this user may not write in the folder "_s + share
+             + u" (Permission denied); let it write there and start Tarnel again."_s},
+        {{EROFS, share},
+         u", because the folder "_s + share
+             + u" is on a file system mounted read-only (Read-only file system); start Tarnel again "
+               u"once it can be written."_s},
+        {{ENOSPC, share},
+         u", because the disk that holds "_s + share
+             + u" has no room for a new folder (No space left on device); free some space on it and "
+               u"start Tarnel again."_s},
+        {{EIO, share}, u" in the folder "_s + share + u" (Input/output error)."_s},
+    };
+    for (const auto &c : dataFolderCases) {
+        EXPECT_EQ(dataFolderText(data, c.refusal),
+                  u"Tarnel did not start: its data folder "_s + data + u" cannot be made"_s + c.says);
     }
     // A lock file that is there but cannot be opened or locked: on a file
     // system mounted read-only nothing can be removed, and where the disk
     // itself fails, or the file system keeps flocks from every file,
-    // removing it is no cure.
-    EXPECT_EQ(unusableLockText(lock, {Lock::cannotOpen, EROFS, {}, 0}),
+    // removing it is no cure: what helps is said where there is something.
+    EXPECT_EQ(unusableLockText(lock, {Lock::cannotOpen, EROFS, {}, 0, noHolder}),
               u"Tarnel did not start: "_s + lock + u" cannot be opened for writing, because the folder "_s + data
                   + u" is on a file system mounted read-only (Read-only file system); start Tarnel again once it can "
                     u"be written."_s);
-    EXPECT_EQ(unusableLockText(lock, {Lock::cannotOpen, EIO, {}, 0}),
+    EXPECT_EQ(unusableLockText(lock, {Lock::cannotOpen, EROFS, {}, 0, std::nullopt}),
+              unusableLockText(lock, {Lock::cannotOpen, EROFS, {}, 0, noHolder}))
+        << "the mount is the cause either way";
+    EXPECT_EQ(unusableLockText(lock, {Lock::cannotOpen, EIO, {}, 0, noHolder}),
               u"Tarnel did not start: "_s + lock + u" cannot be opened (Input/output error)."_s);
-    EXPECT_EQ(unusableLockText(lock, {Lock::cannotLock, ENOLCK, {}, 0}),
-              u"Tarnel did not start: "_s + lock + u" cannot be locked (No locks available)."_s);
+    const QString elsewhere = u"with its data folder on a local disk (XDG_DATA_HOME names where it is)."_s;
+    EXPECT_EQ(unusableLockText(lock, {Lock::cannotLock, ENOLCK, {}, 0, std::nullopt}),
+              u"Tarnel did not start: "_s + lock + u" cannot be locked, because the file system that holds "_s + data
+                  + u" keeps no locks (No locks available), as a network file system without its lock service does; "
+                    u"start Tarnel again once it keeps them, or "_s
+                  + elsewhere);
+    for (const int error : {EINVAL, EOPNOTSUPP}) {
+        EXPECT_EQ(unusableLockText(lock, {Lock::cannotLock, error, {}, 0, std::nullopt}),
+                  u"Tarnel did not start: "_s + lock + u" cannot be locked, because the file system that holds "_s
+                      + data + u" does not lock files ("_s + platform::fileErrorText(error) + u"); start Tarnel "_s
+                      + elsewhere);
+    }
+    EXPECT_EQ(unusableLockText(lock, {Lock::cannotLock, EIO, {}, 0, std::nullopt}),
+              u"Tarnel did not start: "_s + lock + u" cannot be locked (Input/output error)."_s);
 
     using Folder = SocketFolderFinding::Kind;
     const QString folder = u"/tmp/%1/tarnel-1000"_s;
@@ -574,7 +635,7 @@ TEST(SingleInstance, AHolderInThisProcessAnswersALaterClaim)
     // The later start blocks while it waits for the answer, so the answer
     // comes from a thread of its own.
     qputenv("XDG_ACTIVATION_TOKEN", "token-1");
-    InstanceClaim claimed = InstanceClaim::unguarded;
+    InstanceClaim claimed = InstanceClaim::noDataFolder;
     std::unique_ptr<QThread> later(QThread::create([&names, &claimed] {
         SingleInstance second(names);
         claimed = second.claim(std::chrono::milliseconds(5000));
@@ -684,6 +745,66 @@ TEST(SingleInstance, WhatStandsWhereTheLockBelongsIsNamedAndLeftAlone)
         EXPECT_FALSE(later.problem().contains(u"process"_s)) << "no process holds it";
         EXPECT_FALSE(QFileInfo::exists(tree.path(u"elsewhere"_s))) << "nothing made through a link";
         EXPECT_TRUE(QFileInfo(lockPath).isSymLink() || QFileInfo::exists(lockPath)) << "left where it was";
+    }
+}
+
+// A data folder that cannot be made leaves no place for the lock: every
+// start is refused with where and why, none runs beside another, and nothing
+// is made.
+TEST(SingleInstance, ADataFolderThatCannotBeMadeRefusesEveryStart)
+{
+    using tarnel::testing::FaultyFileSystem;
+    struct Case {
+        const char *what;
+        std::function<void(TreeBuilder &, FaultyFileSystem &)> stage;
+        platform::DataFolderRefusal refusal;
+    };
+    TreeBuilder tree;
+    tree.folder(u"sockets"_s);
+    makePrivate(tree.path(u"sockets"_s));
+    const QString share = tree.path(u"home/.local/share"_s);
+    const QString data = share + u"/Tarnel"_s;
+    const Case cases[] = {
+        {"a file where the data folder belongs",
+         [](TreeBuilder &t, FaultyFileSystem &) { t.file(u"home/.local/share/Tarnel"_s); },
+         {ENOTDIR, data}},
+        {"a file where the folder above it belongs",
+         [](TreeBuilder &t, FaultyFileSystem &) { t.file(u"home/.local/share"_s); },
+         {ENOTDIR, share}},
+        {"a folder above it this user may not write in",
+         [&](TreeBuilder &t, FaultyFileSystem &fs) {
+             t.folder(u"home/.local/share"_s);
+             fs.fail(FaultyFileSystem::Operation::makeDirectory, data, EACCES);
+         },
+         {EACCES, share}},
+        {"a file system mounted read-only",
+         [&](TreeBuilder &t, FaultyFileSystem &fs) {
+             t.folder(u"home"_s);
+             fs.fail(FaultyFileSystem::Operation::makeDirectory, tree.path(u"home/.local"_s), EROFS);
+         },
+         {EROFS, tree.path(u"home"_s)}},
+        {"a full disk",
+         [&](TreeBuilder &t, FaultyFileSystem &fs) {
+             t.folder(u"home/.local/share"_s);
+             fs.fail(FaultyFileSystem::Operation::makeDirectory, data, ENOSPC);
+         },
+         {ENOSPC, share}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(tree.path(u"home"_s)).removeRecursively();
+        FaultyFileSystem fs;
+        c.stage(tree, fs);
+        const InstanceNames names{data + u"/instance.lock"_s, {tree.path(u"sockets"_s)}, u"tarnel-test"_s};
+        SingleInstance first(names, fs);
+        SingleInstance second(names, fs);
+        for (SingleInstance *start : {&first, &second}) {
+            EXPECT_EQ(claimWithin(*start, patienceBeyondTheTestsWait), InstanceClaim::noDataFolder);
+            EXPECT_EQ(start->problem(), dataFolderText(data, c.refusal));
+        }
+        EXPECT_FALSE(QFileInfo::exists(names.lockFile));
+        EXPECT_EQ(QDir(tree.path(u"sockets"_s)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System),
+                  QStringList());
     }
 }
 

@@ -606,6 +606,97 @@ TEST_F(OneInstance, ADataFolderThisUserCannotWriteIsNamedWithItsReason)
     EXPECT_FALSE(QFileInfo::exists(dataFolder() + u"/instance.lock"_s));
 }
 
+// A lock file made unreadable (mode 000) while a Tarnel runs: the running
+// one keeps it held, so a later start names that process from the kernel's
+// list and never asks for the file to be removed, which would let a second
+// Tarnel run beside it. Once the mode is mended the running one answers
+// again; once it is gone, the file is named as held by no one.
+TEST_F(OneInstance, AnUnreadableLockTheRunningOneHoldsNamesItAndIsNotToBeRemoved)
+{
+    if (!runAsAUserModesBind())
+        GTEST_SKIP() << "no second user to be kept out by a file's mode";
+    const QString lockPath = dataFolder() + u"/instance.lock"_s;
+    const QByteArray lockBytes = QFile::encodeName(lockPath);
+    QProcess &first = start();
+    QByteArray firstLog;
+    ASSERT_TRUE(waitForLog(first, firstLog, "Listening for later starts")) << firstLog.toStdString();
+    ASSERT_EQ(::chmod(lockBytes.constData(), 0), 0);
+
+    QProcess &second = start();
+    ASSERT_TRUE(waitForExit(second)) << "the start waits";
+    const QString said = QString::fromLocal8Bit(second.readAllStandardError());
+    EXPECT_EQ(second.exitCode(), 1) << said.toStdString();
+    EXPECT_TRUE(said.contains(u"Tarnel is already running (process %1), but "_s.arg(first.processId()) + lockPath
+                              + u" cannot be opened (Permission denied)"_s))
+        << said.toStdString();
+    EXPECT_FALSE(said.contains(u"remove"_s)) << said.toStdString();
+    EXPECT_FALSE(said.contains(u"Listening"_s)) << "it does not run beside the first";
+    EXPECT_EQ(first.state(), QProcess::Running);
+
+    ASSERT_EQ(::chmod(lockBytes.constData(), 0600), 0);
+    QProcess &third = start();
+    ASSERT_TRUE(waitForExit(third));
+    EXPECT_EQ(third.exitCode(), 0) << third.readAllStandardError().toStdString();
+    EXPECT_TRUE(waitForLog(first, firstLog, "Brought forward by a later start")) << firstLog.toStdString();
+
+    killAll();
+    ASSERT_EQ(::chmod(lockBytes.constData(), 0), 0);
+    QProcess &afterwards = start();
+    ASSERT_TRUE(waitForExit(afterwards));
+    const QString saidAfterwards = QString::fromLocal8Bit(afterwards.readAllStandardError());
+    EXPECT_EQ(afterwards.exitCode(), 1) << saidAfterwards.toStdString();
+    EXPECT_TRUE(saidAfterwards.contains(lockPath
+                                        + u" cannot be opened (Permission denied), and no running Tarnel "_s
+                                          u"holds it; remove it"_s))
+        << saidAfterwards.toStdString();
+}
+
+// A data folder that cannot be made (a file where it belongs, or a folder
+// above it that a start as root left to root) leaves no place for the lock:
+// every start says so with the reason and exits with status 1, so none runs
+// beside another.
+TEST_F(OneInstance, ADataFolderThatCannotBeMadeRefusesEveryStart)
+{
+    const QString share = home.path(u".local/share"_s);
+    struct Case {
+        const char *what;
+        std::function<bool()> stage;
+        QString says;
+    };
+    const Case cases[] = {
+        {"a file where the data folder belongs",
+         [&] {
+             home.file(u".local/share/Tarnel"_s, QByteArray("notes\n"));
+             return true;
+         },
+         dataFolder() + u" cannot be made, because "_s + dataFolder() + u" is not a folder (Not a directory)"_s},
+        {"a folder above it left to root",
+         [&] {
+             QFile::remove(dataFolder());
+             if (!runAsAUserModesBind())
+                 return false;
+             return ::chown(QFile::encodeName(share).constData(), 0, 0) == 0
+                    && ::chmod(QFile::encodeName(share).constData(), 0755) == 0;
+         },
+         dataFolder() + u" cannot be made, because this user may not write in the folder "_s + share
+             + u" (Permission denied)"_s},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!c.stage())
+            continue; // no second user to be kept out by a folder's mode
+        QProcess &one = start();
+        QProcess &other = start();
+        for (QProcess *process : {&one, &other}) {
+            ASSERT_TRUE(waitForExit(*process)) << "the start runs";
+            const QString said = QString::fromLocal8Bit(process->readAllStandardError());
+            EXPECT_EQ(process->exitCode(), 1) << said.toStdString();
+            EXPECT_TRUE(said.contains(u"Tarnel did not start: its data folder "_s + c.says)) << said.toStdString();
+            EXPECT_FALSE(said.contains(u"Listening"_s)) << said.toStdString();
+        }
+    }
+}
+
 // No runtime folder and a temporary folder this user cannot add to (no
 // write permission, or no permission to enter it): the running one says why
 // it cannot listen, and a later start says at once that it cannot reach it,

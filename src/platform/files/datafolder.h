@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/files/filesystem.h"
+
 #include <QString>
 
 #include <optional>
@@ -11,6 +13,19 @@ namespace tarnel::platform {
 // or inside "Library/Application Support" of the home folder when the system
 // names none. Nothing is created here; the first write creates the folder.
 QString dataFolderPath();
+
+// Why the data folder could not be made: the system's error, and where the
+// making stopped: the folder that did not take the next folder of the path,
+// or what stands where a folder of the path belongs.
+struct DataFolderRefusal {
+    int error = 0;
+    QString stoppedAt;
+    bool operator==(const DataFolderRefusal &) const = default;
+};
+
+// Makes the data folder `folder` and the folders above it that are missing;
+// nothing when it is there.
+std::optional<DataFolderRefusal> makeDataFolder(const QString &folder, const FileSystem &fs = posixFileSystem());
 
 // Where programs keep their download caches, relative to the home folder:
 // "Library/Caches" on macOS, ".cache" elsewhere (the freedesktop default).

@@ -32,22 +32,33 @@ int openWithoutBlocking(const QByteArray &path, int access)
     return fd;
 }
 
-// Whether some process holds the flock of another user's lock file; the
-// probe's own lock goes again at once.
-bool anotherUsersLockIsHeld(int fd)
+// flock without waiting; a signal that comes during the call is no answer.
+int flockWithoutWaiting(int fd)
 {
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+    int answer = -1;
+    do {
+        answer = ::flock(fd, LOCK_EX | LOCK_NB);
+    } while (answer != 0 && errno == EINTR);
+    return answer;
+}
+
+// Whether some process holds the flock of another user's lock file, as a
+// trial lock of its own (let go at once) tells; nothing where the file
+// system refused the trial.
+std::optional<bool> anotherUsersLockIsHeld(int fd)
+{
+    if (flockWithoutWaiting(fd) == 0) {
         ::flock(fd, LOCK_UN);
         return false;
     }
-    return errno == EWOULDBLOCK;
+    return errno == EWOULDBLOCK ? std::optional(true) : std::nullopt;
 }
 
 using FileLockKind = FileLockRefusal::Kind;
 
 Failure<FileLockRefusal> lockRefused(FileLockKind kind, int error = 0)
 {
-    return {FileLockRefusal{kind, error, {}, 0}};
+    return {FileLockRefusal{kind, error, {}, 0, std::nullopt}};
 }
 
 // What stands at the lock's place when it cannot hold the lock: anything but
@@ -55,14 +66,14 @@ Failure<FileLockRefusal> lockRefused(FileLockKind kind, int error = 0)
 std::optional<FileLockRefusal> unlockableLockFile(const struct stat &st)
 {
     if (S_ISLNK(st.st_mode))
-        return FileLockRefusal{FileLockKind::link, 0, {}, 0};
+        return FileLockRefusal{FileLockKind::link, 0, {}, 0, std::nullopt};
     if (S_ISDIR(st.st_mode))
-        return FileLockRefusal{FileLockKind::folder, 0, {}, 0};
+        return FileLockRefusal{FileLockKind::folder, 0, {}, 0, std::nullopt};
     if (!S_ISREG(st.st_mode))
-        return FileLockRefusal{FileLockKind::notARegularFile, 0, {}, 0};
+        return FileLockRefusal{FileLockKind::notARegularFile, 0, {}, 0, std::nullopt};
     if (st.st_uid != ::geteuid())
         return FileLockRefusal{FileLockKind::anotherUsersFile, 0, userName(st.st_uid).value_or(QString()),
-                               uint(st.st_uid)};
+                               uint(st.st_uid), std::nullopt};
     return std::nullopt;
 }
 
@@ -92,9 +103,14 @@ Result<FileLock, FileLockRefusal> FileLock::acquire(const QString &lockPath)
         struct stat st {};
         if (::lstat(path->constData(), &st) != 0)
             return lockRefused(FileLockKind::cannotMake, openError);
-        if (std::optional<FileLockRefusal> found = unlockableLockFile(st))
-            return Failure<FileLockRefusal>{std::move(*found)};
-        return lockRefused(FileLockKind::cannotOpen, openError);
+        FileLockRefusal found = unlockableLockFile(st).value_or(
+            FileLockRefusal{FileLockKind::cannotOpen, openError, {}, 0, std::nullopt});
+        // A file that could not be opened may still be held, by a process
+        // that opened it before it was changed: the kernel's list, read
+        // without opening the file for its contents, says who.
+        if (S_ISREG(st.st_mode))
+            found.holders = flockHolders(lockPath);
+        return Failure<FileLockRefusal>{std::move(found)};
     }
     FileLock lock(fd);
 
@@ -102,13 +118,19 @@ Result<FileLock, FileLockRefusal> FileLock::acquire(const QString &lockPath)
     if (::fstat(fd, &st) != 0)
         return lockRefused(FileLockKind::cannotOpen, errno);
     if (std::optional<FileLockRefusal> found = unlockableLockFile(st)) {
-        if (found->kind == FileLockKind::anotherUsersFile && anotherUsersLockIsHeld(fd))
-            return lockRefused(FileLockKind::held);
+        if (found->kind == FileLockKind::anotherUsersFile) {
+            const std::optional<bool> held = anotherUsersLockIsHeld(fd);
+            if (held == true)
+                return lockRefused(FileLockKind::held);
+            found->holders = held ? std::optional(QList<qint64>{}) : std::nullopt;
+        }
         return Failure<FileLockRefusal>{std::move(*found)};
     }
 
-    // Never waits: a later start asks the holder instead.
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
+    // Never waits: a later start asks the holder instead. Only another
+    // process's lock refuses with EWOULDBLOCK; a file system that keeps no
+    // locks (ENOLCK, EINVAL, …) is no holder, and is said as it is.
+    if (flockWithoutWaiting(fd) != 0)
         return errno == EWOULDBLOCK ? lockRefused(FileLockKind::held) : lockRefused(FileLockKind::cannotLock, errno);
     return lock;
 }
@@ -251,15 +273,16 @@ std::optional<QList<qint64>> flockHolders(const QString &lockPath)
             fd = ::open(path->constData(), O_PATH | O_CLOEXEC | O_NOFOLLOW);
         } while (fd < 0 && errno == EINTR);
     }
-    // Nothing holds a lock on a file that is not there.
+    // Nothing holds a lock on a file that is not there; a file that could
+    // not be looked at may be held by anyone.
     if (fd < 0)
-        return QList<qint64>{};
+        return path && errno == ENOENT ? std::optional(QList<qint64>{}) : std::nullopt;
     struct stat st {};
     const bool found = ::fstat(fd, &st) == 0;
     const QByteArray mountId = found ? mountIdOf(fd) : QByteArray();
     ::close(fd);
     if (!found)
-        return QList<qint64>{};
+        return std::nullopt;
     QFile mounts(QStringLiteral("/proc/self/mountinfo"));
     const QByteArray mountInfo = !mountId.isEmpty() && mounts.open(QIODevice::ReadOnly) ? mounts.readAll()
                                                                                         : QByteArray();

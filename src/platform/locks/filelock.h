@@ -28,6 +28,12 @@ struct FileLockRefusal {
     int error = 0; // the system's errno, where a call refused
     QString ownerName;
     uint ownerId = 0;
+    // Who holds the flock of another user's file, or of a file that could
+    // not be opened, so that no one is told to remove a lock a running
+    // process holds: the processes the kernel lists (none when another
+    // user's file that was opened took a trial lock); nothing where no one
+    // could look (no list to read, a trial lock the file system refused).
+    std::optional<QList<qint64>> holders;
     bool operator==(const FileLockRefusal &) const = default;
 };
 
