@@ -111,10 +111,14 @@ TEST(ScreenPlacement, ADialogWhoseLayoutAsksMoreThanItsScreenOpensWithinIt)
     large.dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&large.dialog));
     EXPECT_TRUE(framedWithin(large.dialog, available));
+    // Laid out again, as when a text changes, it stays there.
+    large.content->setMinimumSize(large.content->minimumSize() + QSize(1, 1));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(framedWithin(large.dialog, available));
 }
 
-// A dialog opens for the screen its parent's window is on, not the one its
-// own default place lies on: a smaller screen beside the primary one.
+// A dialog opens for the screen its parent's window is on, a smaller one
+// beside the primary, even where its own window was made on the primary.
 TEST(ScreenPlacement, ADialogOpensWithinTheScreenOfItsParentsWindow)
 {
     const QList<QScreen *> screens = QGuiApplication::screens();
@@ -133,6 +137,9 @@ TEST(ScreenPlacement, ADialogOpensWithinTheScreenOfItsParentsWindow)
 
     // Larger than the second screen, smaller than the primary one.
     LargeDialog large(&parent, QSize(200, 150));
+    large.dialog.setScreen(QGuiApplication::primaryScreen());
+    large.dialog.winId();
+    ASSERT_EQ(large.dialog.screen(), QGuiApplication::primaryScreen());
     placeWithinScreen(large.dialog, available.size() + QSize(100, 100));
     large.dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&large.dialog));

@@ -437,13 +437,8 @@ TEST_F(DownloadsScreen, TheSelectionBarStaysInViewBelowThePageOnALowScreen)
         EXPECT_FALSE(page->isAncestorOf(bar));
         const QRect barRect(bar->mapTo(view.get(), QPoint(0, 0)), bar->size());
         EXPECT_TRUE(view->rect().contains(barRect)) << barRect.bottom() << " in " << view->height();
-        QStringList scrolling;
-        for (const QAbstractScrollArea *scrolled : view->findChildren<QAbstractScrollArea *>()) {
-            if (scrolled->isVisible() && scrolled->verticalScrollBar()->isVisible()
-                && scrolled->verticalScrollBar()->maximum() > 0)
-                scrolling.append(scrolled->objectName());
-        }
-        EXPECT_LE(scrolling.size(), 1) << qPrintable(scrolling.join(u' '));
+        // The list scrolls; the page around it need not.
+        EXPECT_EQ(page->verticalScrollBar()->maximum(), 0);
         saveScreenshot(view.get(), u"downloads-low-screen-%1x%2"_s.arg(area.width()).arg(area.height()));
     }
 
