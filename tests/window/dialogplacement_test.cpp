@@ -20,6 +20,8 @@
 #include <QAbstractScrollArea>
 #include <QAction>
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QLayout>
 #include <QMenuBar>
@@ -213,10 +215,18 @@ TEST(EveryDialog, OpensWithinItsScreensAreaEveryControlReachable)
              return settings->resetConfirmation();
          }},
         {"the Downloads sheet",
-         [&] {
-             QDialog *sheet = makeDownloadsReportView(window->store().parts(), window.get());
+         [&]() -> QWidget * {
+             // A report, so that its sections and its selection bar show.
+             QDir(home.path()).mkpath(u"Downloads"_s);
+             QFile archive(home.path() + u"/Downloads/project.zip"_s);
+             if (!archive.open(QIODevice::WriteOnly) || archive.write("zip") != 3)
+                 return nullptr;
+             archive.close();
+             DownloadsReportView *sheet = makeDownloadsReportView(window->store().parts(), window.get());
              sheet->setAttribute(Qt::WA_DeleteOnClose);
              sheet->open();
+             if (!QTest::qWaitFor([sheet] { return sheet->state() == DownloadsScreenState::report; }))
+                 return nullptr;
              return sheet;
          }},
         {"the update check's message box",

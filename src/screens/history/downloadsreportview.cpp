@@ -11,6 +11,7 @@
 
 #include <QBoxLayout>
 #include <QComboBox>
+#include <QEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QPainter>
@@ -18,6 +19,8 @@
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QStyledItemDelegate>
+
+#include <initializer_list>
 
 using namespace Qt::StringLiterals;
 
@@ -47,6 +50,20 @@ public:
     }
 };
 
+// The sheet's scrolling page. A scroll area makes a page whose lines wrap
+// as high as the page would like to be at its width, and the list of files
+// would like more room than a low screen has: the page asks only for what
+// its parts need at the width, the list takes what is left and scrolls
+// itself, and the page scrolls only where even that does not fit.
+class DownloadsSheetPage final : public QWidget {
+public:
+    using QWidget::QWidget;
+    int heightForWidth(int width) const override
+    {
+        return layout() ? layout()->minimumHeightForWidth(width) : QWidget::heightForWidth(width);
+    }
+};
+
 } // namespace
 
 DownloadsReportView::DownloadsReportView(DownloadsReportPresenter &presenter, QWidget *parent)
@@ -59,15 +76,19 @@ DownloadsReportView::DownloadsReportView(DownloadsReportPresenter &presenter, QW
     setMinimumSize(minimumSheetSize);
     resize(idealSheetSize);
 
-    m_barDivider = divider();
-    // Where the screen's area is smaller than what the sheet holds, it
-    // scrolls, sideways too.
-    QScrollArea *page = layouting::scrollPage(
-        layouting::Column{header(), divider(), layouting::stretched(stateViews(), 1), m_barDivider, selectionBar()}
-            .emerge(u"downloads-sheet-page"_s),
-        u"downloads-sheet-scroll"_s);
+    // Where the screen's area is smaller than what the sheet holds, its
+    // page scrolls, sideways too; the selection bar stays below it, in view.
+    auto *content = new DownloadsSheetPage;
+    content->setObjectName(u"downloads-sheet-page"_s);
+    layouting::Column{header(), divider(), layouting::stretched(stateViews(), 1)}.attachTo(content);
+    QScrollArea *page = layouting::scrollPage(content, u"downloads-sheet-scroll"_s);
     page->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    layouting::Column{page}.attachTo(this);
+    m_barDivider = divider();
+    layouting::Column{page, m_barDivider, selectionBar()}.attachTo(this);
+    // The page gives the states their width only once it is shown, and
+    // takes some of it for a scroll bar without the sheet changing size: the
+    // layout follows the states' own width.
+    m_states->installEventFilter(this);
 
     connect(&presenter, &DownloadsReportPresenter::changed, this, &DownloadsReportView::apply);
     // Closing the sheet, by any means, is what marks it hidden.
@@ -147,7 +168,13 @@ QWidget *DownloadsReportView::stateViews()
         u"downloads-empty"_s);
 
     m_body = reportBody();
-    m_states = layouting::Stack{{m_loading, m_error, m_empty, m_body}}.emerge();
+    // One state shows at a time, and only it counts for the room the sheet
+    // needs: a stack would need its largest page's even where it shows the
+    // report, whose list gives way.
+    using layouting::stretched;
+    m_states = layouting::Column{stretched(m_loading, 1), stretched(m_error, 1), stretched(m_empty, 1),
+                                 stretched(m_body, 1)}
+                   .emerge();
     return m_states;
 }
 
@@ -252,10 +279,11 @@ void DownloadsReportView::showEvent(QShowEvent *event)
     m_presenter.opened();
 }
 
-void DownloadsReportView::resizeEvent(QResizeEvent *event)
+bool DownloadsReportView::eventFilter(QObject *watched, QEvent *event)
 {
-    QDialog::resizeEvent(event);
-    arrange();
+    if (watched == m_states && event->type() == QEvent::Resize)
+        arrange();
+    return QDialog::eventFilter(watched, event);
 }
 
 void DownloadsReportView::arrange()
@@ -289,21 +317,26 @@ void DownloadsReportView::apply(const DownloadsReportScreen &screen, ChangeCoale
 
 void DownloadsReportView::showState(const DownloadsReportScreen &screen)
 {
+    QWidget *shown = m_body;
     switch (screen.state) {
     case DownloadsScreenState::loading:
-        m_states->setCurrentWidget(m_loading);
+        shown = m_loading;
         break;
     case DownloadsScreenState::error:
         m_error->setMessage(screen.errorMessage);
-        m_states->setCurrentWidget(m_error);
+        shown = m_error;
         break;
     case DownloadsScreenState::empty:
-        m_states->setCurrentWidget(m_empty);
+        shown = m_empty;
         break;
     case DownloadsScreenState::report:
-        m_states->setCurrentWidget(m_body);
         break;
     }
+    for (QWidget *state : std::initializer_list<QWidget *>{m_loading, m_error, m_empty, m_body}) {
+        if (state != shown)
+            state->hide();
+    }
+    shown->show();
     m_subtitle->setText(screen.subtitle);
     m_barDivider->setVisible(screen.showsSelectionBar);
     m_bar->setVisible(screen.showsSelectionBar);

@@ -44,7 +44,7 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:
@@ -71,7 +71,7 @@ private:
     QLabel *m_subtitle = nullptr;
     QComboBox *m_threshold = nullptr;
     QPushButton *m_refresh = nullptr;
-    QStackedWidget *m_states = nullptr;
+    QWidget *m_states = nullptr;
     EmptyState *m_loading = nullptr;
     EmptyState *m_error = nullptr;
     EmptyState *m_empty = nullptr;

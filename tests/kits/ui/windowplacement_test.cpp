@@ -1,5 +1,13 @@
 #include "kits/ui/windowplacement.h"
 
+#include "kits/ui/screenplacement.h"
+
+#include <QDialog>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTest>
+#include <QVBoxLayout>
+
 #include <gtest/gtest.h>
 
 using namespace orv;
@@ -64,6 +72,78 @@ TEST(WindowPlacement, DefaultSizeWhereTheAreaHoldsItElseTheLargestItHoldsAndTheM
         EXPECT_EQ(placed.minimum, c.expected.minimum) << c.name;
         EXPECT_EQ(placed.framePosition, c.expected.framePosition) << c.name;
     }
+}
+
+// Once the window system has framed `window`, whether its frame lies in
+// `available`.
+::testing::AssertionResult framedWithin(const QWidget &window, const QRect &available)
+{
+    const bool framed = QTest::qWaitFor([&] { return window.frameGeometry() != window.geometry(); });
+    QCoreApplication::processEvents();
+    const QRect frame = window.frameGeometry();
+    if (framed && available.contains(frame))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << (framed ? "framed " : "unframed ") << frame.width() << " x "
+                                         << frame.height() << " at " << frame.left() << ", " << frame.top() << "; area "
+                                         << available.width() << " x " << available.height() << " at "
+                                         << available.left() << ", " << available.top();
+}
+
+// A dialog whose contents ask for more than the screen.
+struct LargeDialog {
+    QDialog dialog;
+    QWidget *content = new QWidget;
+
+    LargeDialog(QWidget *parent, QSize contentMinimum) : dialog(parent)
+    {
+        content->setMinimumSize(contentMinimum);
+        (new QVBoxLayout(&dialog))->addWidget(content);
+    }
+};
+
+// No minimum of its own, only its layout's: that minimum gives way to the
+// screen all the same, or the layout would set the window to it when shown.
+TEST(ScreenPlacement, ADialogWhoseLayoutAsksMoreThanItsScreenOpensWithinIt)
+{
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    LargeDialog large(nullptr, available.size() + QSize(300, 200));
+    placeWithinScreen(large.dialog);
+    large.dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&large.dialog));
+    EXPECT_TRUE(framedWithin(large.dialog, available));
+    // Laid out again, as when a text changes, it stays there.
+    large.content->setMinimumSize(large.content->minimumSize() + QSize(1, 1));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(framedWithin(large.dialog, available));
+}
+
+// A dialog opens for the screen its parent's window is on, a smaller one
+// beside the primary, even where its own window was made on the primary.
+TEST(ScreenPlacement, ADialogOpensWithinTheScreenOfItsParentsWindow)
+{
+    const QList<QScreen *> screens = QGuiApplication::screens();
+    if (screens.size() < 2)
+        GTEST_SKIP() << "runs with two screens";
+    QScreen *second = screens.at(1);
+    const QRect available = second->availableGeometry();
+    ASSERT_LT(available.width(), QGuiApplication::primaryScreen()->availableGeometry().width());
+
+    QWidget parent;
+    parent.setScreen(second);
+    parent.setGeometry(QRect(available.topLeft() + QPoint(40, 40), QSize(300, 200)));
+    parent.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&parent));
+    ASSERT_EQ(parent.screen(), second);
+
+    // Larger than the second screen, smaller than the primary one.
+    LargeDialog large(&parent, QSize(200, 150));
+    large.dialog.setScreen(QGuiApplication::primaryScreen());
+    large.dialog.winId();
+    ASSERT_EQ(large.dialog.screen(), QGuiApplication::primaryScreen());
+    placeWithinScreen(large.dialog, available.size() + QSize(100, 100));
+    large.dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&large.dialog));
+    EXPECT_TRUE(framedWithin(large.dialog, available));
 }
 
 } // namespace

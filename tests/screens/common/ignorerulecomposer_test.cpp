@@ -308,6 +308,34 @@ TEST(IgnoreRuleComposer, AFolderChosenOrTypedOverTheArtefactsStaysWhenTheKindCha
     saveScreenshot(sheet.composer, QStringLiteral("composer-typed-kept-as-folder"));
 }
 
+// A refusal makes the page longer. Near its screen's bottom the sheet does
+// not grow past it for the reason's lines: its page scrolls to them instead.
+TEST(IgnoreRuleComposer, NearItsScreensBottomARefusalScrollsThePageInsteadOfGrowingPastIt)
+{
+    ScreenHarness harness;
+    OpenComposer sheet(harness.store());
+    IgnoreRuleComposer &composer = *sheet.composer;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&composer));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return composer.frameGeometry() != composer.geometry(); }));
+    sheet.chooseKind("composer-kind-folder");
+    const QRect available = composer.screen()->availableGeometry();
+    const int height = composer.frameGeometry().height();
+    // Its frame's bottom four pixels above the area's, or at the top where
+    // the sheet takes the screen's whole height.
+    const int top = std::max(available.top(), available.bottom() - 4 - height + 1);
+    composer.move(composer.frameGeometry().left(), top);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return composer.frameGeometry().top() == top; }));
+    ASSERT_TRUE(available.contains(composer.frameGeometry()));
+
+    QTest::keyClicks(sheet.value(), QStringLiteral("Work/ClientA"));
+    ASSERT_TRUE(sheet.find<QLabel>("composer-refusal")->isVisible());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(available.contains(composer.frameGeometry()))
+        << composer.frameGeometry().bottom() << " below " << available.bottom();
+    EXPECT_GT(sheet.find<QScrollArea>("composer-page")->verticalScrollBar()->maximum(), 0);
+    saveScreenshot(sheet.composer, QStringLiteral("composer-refused-near-the-bottom"));
+}
+
 TEST(IgnoreRuleComposer, ARuleAlreadyStoredIsNotAddedTwiceAndTheSheetStillCloses)
 {
     ScreenHarness harness;

@@ -1,6 +1,7 @@
 #include "screens/history/downloaditemrow.h"
 #include "screens/history/downloadsreportview.h"
 
+#include "kits/ui/screenplacement.h"
 #include "screens/support/keyboardfocus.h"
 #include "screens/support/layoutcheck.h"
 #include "screens/support/screenharness.h"
@@ -18,6 +19,8 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QSplitterHandle>
 #include <QTest>
@@ -348,6 +351,100 @@ TEST_F(DownloadsScreen, SectionsShareOneSelectionAndTheLayoutFollowsTheWidth)
     EXPECT_EQ(text->text(), u"Nothing in "_s + sidebar->item(emptySection)->text());
     EXPECT_LE(text->width(), text->sizeHint().width()) << "the words stand at the label's start";
     EXPECT_NEAR(text->geometry().center().x(), empty->width() / 2.0, 1.5);
+}
+
+// The Overview sizes the sheet for its screen before it shows it, and the
+// page gives the states their width only once shown: the layout is decided
+// at the width the sheet is shown at, on both sides of the switch.
+TEST_F(DownloadsScreen, TheLayoutIsDecidedAtTheWidthTheSheetIsShownAt)
+{
+    downloads();
+    auto view = std::unique_ptr<DownloadsReportView>(makeDownloadsReportView(harness.store().parts(), nullptr));
+    view->show();
+    ASSERT_TRUE(settled());
+    ASSERT_EQ(view->state(), DownloadsScreenState::report);
+    // Placed again once framed: only then is its width the one it keeps.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->frameGeometry() != view->geometry(); }));
+    QCoreApplication::processEvents();
+    const QWidget *page = find<QWidget>(view.get(), u"downloads-sheet-page"_s);
+    const QWidget *sidebar = find<QWidget>(view.get(), u"downloads-sections"_s);
+    const QWidget *picker = find<QWidget>(view.get(), u"downloads-picker-row"_s);
+    const auto expectLayoutOfItsWidth = [&] {
+        EXPECT_EQ(view->usesSidebar(), downloadsUsesSidebar(page->width())) << page->width();
+        EXPECT_EQ(sidebar->isVisible(), view->usesSidebar());
+        EXPECT_EQ(picker->isVisible(), !view->usesSidebar());
+    };
+    {
+        SCOPED_TRACE("opened");
+        expectLayoutOfItsWidth();
+    }
+    for (const int width : {759, 760, 700, 820}) {
+        SCOPED_TRACE(width);
+        view->hide();
+        view->resize(width, 620);
+        view->show();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(page->width(), width);
+        expectLayoutOfItsWidth();
+    }
+}
+
+// The width the report is given changes without the sheet's when the page
+// starts scrolling and its scroll bar takes a share: the layout follows it.
+TEST_F(DownloadsScreen, TheLayoutFollowsTheWidthThePageLeavesBesideItsScrollBar)
+{
+    downloads();
+    auto view = opened();
+    ASSERT_TRUE(settled());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->frameGeometry() != view->geometry(); }));
+    view->setMinimumSize(0, 0);
+    view->resize(765, 900);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(view->state(), DownloadsScreenState::report);
+    auto *page = find<QScrollArea>(view.get(), u"downloads-sheet-scroll"_s);
+    ASSERT_EQ(page->verticalScrollBar()->maximum(), 0);
+    EXPECT_TRUE(view->usesSidebar());
+
+    view->resize(765, 200);
+    QCoreApplication::processEvents();
+    ASSERT_GT(page->verticalScrollBar()->maximum(), 0);
+    ASSERT_LT(page->viewport()->width(), downloadsWideMinimumWidth);
+    EXPECT_FALSE(view->usesSidebar());
+    EXPECT_TRUE(find<QWidget>(view.get(), u"downloads-picker-row"_s)->isVisible());
+}
+
+// On a screen whose area is lower than the sheet (1366 x 768 at scale 2,
+// without a panel and with one below, and 1600 x 1000 at scale 2 with one
+// above) the selection bar stays in view below the page, its buttons a
+// click away, and the list of files gives way: its scroll bar is the only
+// one.
+TEST_F(DownloadsScreen, TheSelectionBarStaysInViewBelowThePageOnALowScreen)
+{
+    downloads();
+    auto view = std::unique_ptr<DownloadsReportView>(makeDownloadsReportView(harness.store().parts(), nullptr));
+    view->show();
+    ASSERT_TRUE(settled());
+    ASSERT_EQ(view->state(), DownloadsScreenState::report);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->frameGeometry() != view->geometry(); }));
+    auto *page = find<QScrollArea>(view.get(), u"downloads-sheet-scroll"_s);
+    auto *bar = find<QWidget>(view.get(), u"downloads-selection-bar"_s);
+    for (const QRect &area : {QRect(0, 0, 683, 384), QRect(0, 0, 683, 370), QRect(0, 14, 800, 486)}) {
+        SCOPED_TRACE(area.height());
+        orv::placeWithinArea(*view, area, DownloadsReportView::idealSheetSize, DownloadsReportView::minimumSheetSize);
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(area.contains(view->frameGeometry()));
+        ASSERT_TRUE(bar->isVisible());
+        EXPECT_FALSE(page->isAncestorOf(bar));
+        const QRect barRect(bar->mapTo(view.get(), QPoint(0, 0)), bar->size());
+        EXPECT_TRUE(view->rect().contains(barRect)) << barRect.bottom() << " in " << view->height();
+        // The list scrolls; the page around it need not.
+        EXPECT_EQ(page->verticalScrollBar()->maximum(), 0);
+        saveScreenshot(view.get(), u"downloads-low-screen-%1x%2"_s.arg(area.width()).arg(area.height()));
+    }
+
+    clickCheckbox(*view, rowNamed(*view, u"project.zip"_s));
+    QTest::mouseClick(find<QPushButton>(view.get(), u"downloads-move"_s), Qt::LeftButton);
+    EXPECT_TRUE(view->moveConfirmation());
 }
 
 TEST_F(DownloadsScreen, AfterAMoveTheReportIsStaleSelectionIsOffAndFinderStillWorks)
