@@ -218,11 +218,15 @@ layouting::Column SettingsView::detail(SettingsStore &settings, IgnoreRuleStore 
     m_categoryTitles = Column{Column{margins(AppLayout::screenMargin, AppLayout::sectionSpacing),
                                      Spacing{AppLayout::textSpacing}, m_detailTitle, m_detailSummary},
                               divider()}
-                           .emerge(QStringLiteral("settings-category-titles"));
+                           .emerge(QStringLiteral("settings-detail-titles"));
     // The content keeps to its maximum width at the leading side.
     QWidget *page = Column{Row{stretched(content), Stretch{0}}}.bindTo(m_scrolledTitles).emerge();
+    QScrollArea *scroll = scrollPage(page, QStringLiteral("settings-detail-scroll"));
+    // The page scrolls: its height, titles and all, asks nothing of the
+    // window, which a small screen holds to less.
+    scroll->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
     return Column{
-        stretched(scrollPage(page, QStringLiteral("settings-detail-scroll"))),
+        stretched(scroll),
     }
         .bindTo(m_detailColumn);
 }

@@ -840,29 +840,40 @@ TEST(SettingsScreen, AFocusRingShowsAfterTabAndNotAfterAClick)
     ASSERT_TRUE(QTest::qWaitForWindowActive(&settings.window));
     auto *scan = namedChild<QAbstractButton>(settings.view, u"settings-category-scan"_s);
     auto *cleaning = namedChild<QAbstractButton>(settings.view, u"settings-category-cleaning"_s);
-    const auto accentPixels = [](QWidget *widget) {
-        QCoreApplication::processEvents();
-        const QImage image = widget->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    // Accent pixels the focus adds to the widget's look (a chosen row is
+    // lit near the accent already): a ring gives about its perimeter.
+    const auto ringPixels = [](QWidget *widget) {
+        const auto look = [widget] {
+            QCoreApplication::processEvents();
+            return widget->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        };
+        const QImage with = look();
+        widget->clearFocus();
+        const QImage without = look();
+        widget->setFocus(Qt::OtherFocusReason);
+        const auto isAccent = [](const QImage &image, int x, int y) {
+            return colorDistance(image.pixelColor(x, y), orv::ORVColors::accent()) <= 24;
+        };
         int count = 0;
-        for (int y = 0; y < image.height(); ++y) {
-            for (int x = 0; x < image.width(); ++x)
-                count += colorDistance(image.pixelColor(x, y), orv::ORVColors::accent()) <= 24 ? 1 : 0;
+        for (int y = 0; y < with.height(); ++y) {
+            for (int x = 0; x < with.width(); ++x)
+                count += isAccent(with, x, y) && !isAccent(without, x, y) ? 1 : 0;
         }
         return count;
     };
     QTest::mouseClick(cleaning, Qt::LeftButton);
     ASSERT_TRUE(cleaning->hasFocus());
-    EXPECT_LT(accentPixels(cleaning), plainFocusRingPixels) << "a click";
+    EXPECT_LT(ringPixels(cleaning), plainFocusRingPixels) << "a click";
     QTest::keyClick(cleaning, Qt::Key_Backtab);
     QWidget *tabbed = QApplication::focusWidget();
     ASSERT_NE(tabbed, cleaning);
-    EXPECT_GE(accentPixels(tabbed), plainFocusRingPixels) << "Shift+Tab";
+    EXPECT_GE(ringPixels(tabbed), plainFocusRingPixels) << "Shift+Tab";
     QTest::mouseClick(scan, Qt::LeftButton);
     ASSERT_TRUE(scan->hasFocus());
-    EXPECT_LT(accentPixels(scan), plainFocusRingPixels) << "a click after a Tab";
+    EXPECT_LT(ringPixels(scan), plainFocusRingPixels) << "a click after a Tab";
     QTest::keyClick(scan, Qt::Key_Down);
     QWidget *arrowed = QApplication::focusWidget();
-    EXPECT_GE(accentPixels(arrowed), plainFocusRingPixels) << "an arrow after a click";
+    EXPECT_GE(ringPixels(arrowed), plainFocusRingPixels) << "an arrow after a click";
 }
 
 // On a short area (1366 x 768 at scale 2) the page's and the category's
