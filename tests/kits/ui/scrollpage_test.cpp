@@ -46,7 +46,9 @@ QWidget *spacedPage(std::initializer_list<QWidget *> controls, int gap)
 }
 
 // A window whose one control outside the scroll page comes before it, and
-// whose page holds two controls far below the page's viewport.
+// whose page holds two controls far below the page's viewport, and any
+// `more` below them (in the page before it shows: a widget added to a shown
+// layout shows only later).
 struct ScrollPageWindow {
     QWidget window;
     QPushButton *before = button("before");
@@ -54,9 +56,10 @@ struct ScrollPageWindow {
     QPushButton *last = button("last");
     QScrollArea *area = nullptr;
 
-    ScrollPageWindow()
+    explicit ScrollPageWindow(QWidget *more = nullptr)
     {
-        area = newScrollPage(spacedPage({first, last}, 600), QStringLiteral("scroll"));
+        area = newScrollPage(more ? spacedPage({first, last, more}, 600) : spacedPage({first, last}, 600),
+                             QStringLiteral("scroll"));
         auto *column = new QVBoxLayout(&window);
         column->setContentsMargins(0, 0, 0, 0);
         column->addWidget(before);
@@ -70,11 +73,12 @@ struct ScrollPageWindow {
     }
 };
 
-// The whole of `control`, `margin` around it included, lies in the viewport.
+// The whole of `control`, `margin` above and below it included, lies in the
+// viewport (which the page fills from side to side).
 bool shows(const QScrollArea *area, const QWidget *control, int margin = 0)
 {
     const QRect inViewport(control->mapTo(area->viewport(), QPoint(0, 0)), control->size());
-    return area->viewport()->rect().contains(inViewport.adjusted(-margin, -margin, margin, margin));
+    return area->viewport()->rect().contains(inViewport.adjusted(0, -margin, 0, margin));
 }
 
 // Clicks `control` at `at` (its coordinates) through its window, as the
@@ -183,39 +187,33 @@ TEST(ScrollPage, AClickOnAHalfHiddenControlClicksItThenShowsItWhole)
 // A text field half under the edge came in only as far as its cursor, its
 // bottom border and ring left cut: the whole field comes in, with the ring's
 // width around it.
-TEST(ScrollPage, DISABLED_ATextFieldScrolledIntoViewShowsItsEdgeAndRingWhole)
+TEST(ScrollPage, ATextFieldScrolledIntoViewShowsItsEdgeAndRingWhole)
 {
-    ScrollPageWindow page;
     auto *field = new QLineEdit;
     field->setObjectName(QStringLiteral("label-field"));
     field->setMinimumHeight(40);
-    auto *column = static_cast<QVBoxLayout *>(page.area->widget()->layout());
-    column->addWidget(field);
-    column->addSpacing(100);
+    ScrollPageWindow page(field);
     QScrollBar *bar = page.area->verticalScrollBar();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->maximum() >= field->y() + field->height(); }));
     bar->setValue(field->y() + field->height() - 3 - page.area->viewport()->height());
     ASSERT_FALSE(shows(page.area, field));
     field->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(field->hasFocus());
     EXPECT_TRUE(shows(page.area, field, int(ORVStyle::focusRingWidth)));
 }
 
 // A control taller than its page (a long list) clicked where it shows was
 // centred, the row under the pointer sliding away: the page stays where it
 // is. From the keyboard it shows from its top.
-TEST(ScrollPage, DISABLED_AControlTallerThanItsPageIsNotRecentredOnAClick)
+TEST(ScrollPage, AControlTallerThanItsPageIsNotRecentredOnAClick)
 {
-    ScrollPageWindow page;
     auto *list = new QListWidget;
     list->setObjectName(QStringLiteral("tall-list"));
     for (int row = 0; row < 40; ++row)
         list->addItem(QStringLiteral("row %1").arg(row));
-    list->setFixedHeight(3 * page.area->viewport()->height());
-    auto *column = static_cast<QVBoxLayout *>(page.area->widget()->layout());
-    column->addWidget(list);
-    column->addSpacing(100);
+    list->setFixedHeight(600);
+    ScrollPageWindow page(list);
+    ASSERT_GT(list->height(), 2 * page.area->viewport()->height());
     QScrollBar *bar = page.area->verticalScrollBar();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->maximum() >= list->y() + list->height(); }));
     // The list's upper part fills the viewport.
     bar->setValue(list->y() + page.area->viewport()->height() / 2);
     const int before = bar->value();
@@ -235,7 +233,7 @@ TEST(ScrollPage, DISABLED_AControlTallerThanItsPageIsNotRecentredOnAClick)
 // A satellite window scrolls through the same page: its half-hidden button,
 // clicked, comes into view whole, ring included, where a plain scroll area
 // left it cut.
-TEST(ScrollPage, DISABLED_ASatelliteWindowsHalfHiddenButtonClickedComesIntoViewWhole)
+TEST(ScrollPage, ASatelliteWindowsHalfHiddenButtonClickedComesIntoViewWhole)
 {
     ORVSatelliteWindowPresenter presenter;
     QPushButton *target = nullptr;
