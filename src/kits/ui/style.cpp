@@ -104,14 +104,12 @@ protected:
             return false;
         auto *widget = static_cast<QWidget *>(watched);
         switch (event->type()) {
-        case QEvent::FocusIn: {
-            const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
-            if (comesFromKeyboard(reason))
+        case QEvent::FocusIn:
+            // Given from the program as if by the keyboard (Home and End in
+            // a group of rows), which Qt does not mark.
+            if (comesFromKeyboard(static_cast<QFocusEvent *>(event)->reason()))
                 mark(widget, true);
-            else if (reason == Qt::MouseFocusReason)
-                mark(widget, false);
             break;
-        }
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonDblClick:
             mark(widget, false);

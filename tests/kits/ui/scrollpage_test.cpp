@@ -214,15 +214,24 @@ TEST(ScrollPage, AControlTallerThanItsPageIsNotRecentredOnAClick)
     ScrollPageWindow page(list);
     ASSERT_GT(list->height(), 2 * page.area->viewport()->height());
     QScrollBar *bar = page.area->verticalScrollBar();
-    // The list's upper part fills the viewport.
-    bar->setValue(list->y() + page.area->viewport()->height() / 2);
+    const int viewportHeight = page.area->viewport()->height();
+    // The list's top in the viewport's middle: clicked, it does not fill
+    // the viewport, and a keyboard's focus would bring its top up.
+    bar->setValue(list->y() - viewportHeight / 2);
     const int before = bar->value();
-    ASSERT_EQ(before, list->y() + page.area->viewport()->height() / 2);
-    clickThroughWindow(list->viewport(),
-                       QPoint(20, list->viewport()->mapFrom(page.area->viewport(), QPoint(0, 30)).y()));
+    ASSERT_EQ(before, list->y() - viewportHeight / 2);
+    clickThroughWindow(
+        list->viewport(),
+        QPoint(20, list->viewport()->mapFrom(page.area->viewport(), QPoint(0, viewportHeight * 3 / 4)).y()));
     ASSERT_EQ(QApplication::focusWidget(), list);
     QCoreApplication::processEvents();
     EXPECT_EQ(bar->value(), before);
+    // Nor where it fills the viewport.
+    bar->setValue(list->y() + viewportHeight / 2);
+    clickThroughWindow(list->viewport(),
+                       QPoint(20, list->viewport()->mapFrom(page.area->viewport(), QPoint(0, 30)).y()));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(bar->value(), list->y() + viewportHeight / 2);
 
     page.before->setFocus(Qt::OtherFocusReason);
     bar->setValue(0);

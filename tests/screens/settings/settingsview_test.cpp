@@ -893,8 +893,8 @@ TEST(SettingsScreen, TheTitlesScrollAwayWithThePageWhereTheAreaIsShort)
     settings.window.resize(683, 345);
     settings.view->resize(settings.window.size());
     QCoreApplication::processEvents();
-    EXPECT_TRUE(settings.view->titlesScroll());
-    EXPECT_TRUE(scroll->widget()->isAncestorOf(titles));
+    ASSERT_TRUE(settings.view->titlesScroll());
+    ASSERT_TRUE(scroll->widget()->isAncestorOf(titles));
     EXPECT_TRUE(scroll->widget()->isAncestorOf(categoryTitle));
     EXPECT_TRUE(titles->isVisible());
     EXPECT_EQ(categoryTitle->text(), title(SettingsCategory::scan));
