@@ -197,15 +197,19 @@ void ORVSatelliteWindowPresenter::present(const QString &id, const QString &titl
     layout->setContentsMargins(0, 0, 0, 0);
     std::optional<QSize> needed;
     if (QWidget *view = content ? content() : nullptr) {
+        std::optional<int> needs;
         if (qobject_cast<QAbstractScrollArea *>(view)) {
             // It scrolls by itself: a second scroll bar would stand beside
             // its own.
             layout->addWidget(view);
+            if (auto *scroll = qobject_cast<QScrollArea *>(view); scroll && scroll->widget())
+                needs = neededHeight(scroll->widget(), size.width());
         } else {
-            const int needs = neededHeight(view, size.width());
-            needed = QSize(size.width(), std::clamp(needs, 1, size.height()));
-            layout->addWidget(scrolling(view, std::max(needs, 0)));
+            needs = neededHeight(view, size.width());
+            layout->addWidget(scrolling(view, std::max(*needs, 0)));
         }
+        if (needs)
+            needed = QSize(size.width(), std::clamp(*needs, 1, size.height()));
     }
     window->setMinimumSize(size);
     if (!resizable)

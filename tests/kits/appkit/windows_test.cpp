@@ -57,7 +57,9 @@ TEST_F(Windows, AboutAndSupportOpenAtTheirFixedSizesAndTitles)
             EXPECT_EQ(window->minimumSize(), size);
             continue;
         }
-        auto *area = window->findChild<QScrollArea *>(QStringLiteral("ORVSatelliteWindow.scroll"));
+        // The kit's scroll page the presenter wraps the view in, or the view
+        // that scrolls by itself.
+        auto *area = window->findChild<QScrollArea *>(QString(), Qt::FindDirectChildrenOnly);
         ASSERT_NE(area, nullptr);
         QWidget *view = area->widget();
         const int needs = view->hasHeightForWidth() ? view->heightForWidth(view->width()) : view->sizeHint().height();
