@@ -148,7 +148,7 @@ void ElidedLabel::paintEvent(QPaintEvent *event)
                          fontMetrics().height());
         painter.drawText(rect, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, lines.at(line));
     }
-    if (hasFocus())
+    if (orv::ORVStyle::showsFocusRing(*this))
         orv::ORVStyle::drawFocusRing(painter, QRectF(rect()), orv::ORVRadius::sm);
 }
 

@@ -2,6 +2,7 @@
 
 #include "kits/ui/capsulegeometry.h"
 #include "kits/ui/painting.h"
+#include "kits/ui/style.h"
 #include "kits/ui/tokens.h"
 #include "widgets/apptheme.h"
 #include "widgets/controltexts.h"
@@ -65,11 +66,12 @@ void FilterChip::paintEvent(QPaintEvent *)
     const QRectF capsule = QRectF(rect());
     const QColor accent = AppTheme::accent();
     painter.fillPath(orv::capsulePath(capsule), m_isOn ? AppTheme::highlightFill() : AppTheme::insetFill());
-    const QColor border = hasFocus() ? accent
+    const bool focusShown = orv::ORVStyle::showsFocusRing(*this);
+    const QColor border = focusShown ? accent
                           : m_isOn   ? orv::withOpacity(accent, onBorderOpacity)
                                      : AppTheme::hairline();
     // strokeInside shows half of the width it is given: 1 px, 2 with focus.
-    orv::strokeInside(painter, capsule, capsule.height() / 2, border, hasFocus() ? 4 : 2);
+    orv::strokeInside(painter, capsule, capsule.height() / 2, border, focusShown ? 4 : 2);
     painter.setPen(m_isOn ? AppTheme::textPrimary() : AppTheme::textSecondary());
     painter.setFont(font());
     painter.drawText(capsule, Qt::AlignCenter | Qt::TextSingleLine, m_title);

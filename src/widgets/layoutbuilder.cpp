@@ -5,10 +5,9 @@
 #include "widgets/flowrowlayout.h"
 #include "widgets/viewpieces.h"
 
-#include <QApplication>
-#include <QFocusEvent>
+#include "kits/ui/scrollpage.h"
+
 #include <QGridLayout>
-#include <QPointer>
 #include <QScrollArea>
 #include <QSpacerItem>
 #include <QStackedLayout>
@@ -267,111 +266,15 @@ QGridLayout *Grid::build() const
 
 QScrollArea *scrollPage(QWidget *page, const QString &objectName, VerticalBar bar)
 {
-    auto *scroll = new QScrollArea;
-    scroll->setObjectName(objectName);
-    makeScrollPage(scroll, page, bar);
+    QScrollArea *scroll = orv::newScrollPage(page, objectName, bar);
+    showBackgroundThrough(scroll);
     return scroll;
 }
 
-namespace {
-
-// Marks an area as a scroll page, for the one focus follower to find.
-constexpr char scrollPageProperty[] = "tarnelScrollPage";
-
-bool scrollsIntoView(Qt::FocusReason reason)
-{
-    switch (reason) {
-    case Qt::TabFocusReason:
-    case Qt::BacktabFocusReason:
-    case Qt::MouseFocusReason:
-    case Qt::ShortcutFocusReason:
-    case Qt::OtherFocusReason:
-        return true;
-    default:
-        // The window's activation, a closed popup or the menu bar give the
-        // focus back where it was: the page stays where the user left it.
-        return false;
-    }
-}
-
-// Scrolls `control` into view in every scroll page that holds it, the
-// innermost first. The room kept around it shows the focus ring and a
-// little of what lies beyond, or less where the page is shorter.
-void bringIntoView(QWidget *control)
-{
-    for (QWidget *ancestor = control->parentWidget(); ancestor; ancestor = ancestor->parentWidget()) {
-        auto *area = qobject_cast<QScrollArea *>(ancestor);
-        if (!area || !area->property(scrollPageProperty).toBool() || !area->widget()
-            || !area->widget()->isAncestorOf(control))
-            continue;
-        const int room = std::max(0, (area->viewport()->height() - control->height()) / 2);
-        area->ensureWidgetVisible(control, 0, std::min<int>(AppLayout::blockSpacing, room));
-    }
-}
-
-// One for the application: FocusIn events tell why the focus came, which
-// QApplication::focusChanged does not.
-class FocusFollower final : public QObject {
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::FocusIn && watched->isWidgetType()) {
-            const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
-            if (scrollsIntoView(reason)) {
-                auto *control = static_cast<QWidget *>(watched);
-                // Scrolled under a pressed button, a control would be
-                // released elsewhere and never clicked.
-                if (reason == Qt::MouseFocusReason && QGuiApplication::mouseButtons() != Qt::NoButton)
-                    m_afterRelease = control;
-                else
-                    bringIntoView(control);
-            }
-        } else if (event->type() == QEvent::MouseButtonRelease && m_afterRelease
-                   && QGuiApplication::mouseButtons() == Qt::NoButton) {
-            // After the release has reached the control and clicked it. The
-            // click may have opened a dialog meanwhile: the control is still
-            // its window's focus, though not the application's.
-            QMetaObject::invokeMethod(
-                m_afterRelease,
-                [control = m_afterRelease] {
-                    if (control && control->window()->focusWidget() == control)
-                        bringIntoView(control);
-                },
-                Qt::QueuedConnection);
-            m_afterRelease = nullptr;
-        }
-        return false;
-    }
-
-private:
-    QPointer<QWidget> m_afterRelease;
-};
-
-void followFocusIntoScrollPages()
-{
-    static QPointer<FocusFollower> follower;
-    if (follower || !QCoreApplication::instance())
-        return;
-    follower = new FocusFollower(QCoreApplication::instance());
-    QCoreApplication::instance()->installEventFilter(follower);
-}
-
-} // namespace
-
 void makeScrollPage(QScrollArea *area, QWidget *page, VerticalBar bar)
 {
-    area->setProperty(scrollPageProperty, true);
-    followFocusIntoScrollPages();
-    area->setFocusPolicy(Qt::NoFocus);
-    area->setWidgetResizable(true);
-    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    area->setVerticalScrollBarPolicy(bar == VerticalBar::always ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAsNeeded);
+    orv::setUpScrollPage(area, page, bar);
     showBackgroundThrough(area);
-    if (page)
-        area->setWidget(page);
 }
 
 GlassPanel *glass(const Box &content, qreal radius, const QColor &fill, const QString &objectName)

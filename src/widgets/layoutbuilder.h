@@ -15,6 +15,8 @@
 // nested as it is. Flows (chips that wrap), stacks of pages and grids are
 // made here too, on the same terms. Only what the screens use is here.
 
+#include "kits/ui/scrollpage.h"
+
 #include <QBoxLayout>
 #include <QColor>
 #include <QMargins>
@@ -203,16 +205,9 @@ private:
     QList<QWidget *> m_widgets;
 };
 
-// The one scroll page: a frameless area that scrolls `page` up and down,
-// never sideways, with what lies behind showing through. The area is no Tab
-// stop; the keyboard goes to the page's controls. A control the focus comes
-// to by Tab, by a click or from the program scrolls into view, whichever
-// way the focus came into the page (Qt scrolls only for a Tab pressed
-// inside the page); a click scrolls once the button is released, so that
-// the control stays under the pointer until it is clicked. Focus that comes
-// back with the window or from a menu leaves the page where the user left
-// it.
-enum class VerticalBar { asNeeded, always };
+// The kit's one scroll page (kits/ui/scrollpage.h), with what lies behind
+// (the window's gradient) showing through.
+using orv::VerticalBar;
 QScrollArea *scrollPage(QWidget *page, const QString &objectName, VerticalBar bar = VerticalBar::asNeeded);
 // The same recipe for an area made elsewhere: a view that is itself the
 // scroll area.

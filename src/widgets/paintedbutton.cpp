@@ -47,7 +47,7 @@ void PaintedButton::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     paintContent(painter);
-    if (hasFocus())
+    if (orv::ORVStyle::showsFocusRing(*this))
         orv::ORVStyle::drawFocusRing(painter, QRectF(rect()), m_focusRingRadius);
 }
 

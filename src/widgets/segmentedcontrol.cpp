@@ -1,6 +1,7 @@
 #include "widgets/segmentedcontrol.h"
 
 #include "kits/ui/fonts.h"
+#include "kits/ui/style.h"
 #include "kits/ui/tokens.h"
 #include "widgets/apptheme.h"
 
@@ -159,7 +160,7 @@ void SegmentedControl::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF track = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     painter.setBrush(AppTheme::cardFill());
-    painter.setPen(QPen(hasFocus() ? AppTheme::controlAccent() : AppTheme::controlEdge(), 1));
+    painter.setPen(QPen(orv::ORVStyle::showsFocusRing(*this) ? AppTheme::controlAccent() : AppTheme::controlEdge(), 1));
     painter.drawRoundedRect(track, AppLayout::segmentTrackRadius, AppLayout::segmentTrackRadius);
 }
 

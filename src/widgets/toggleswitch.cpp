@@ -64,7 +64,7 @@ void ToggleSwitch::paintEvent(QPaintEvent *)
     painter.drawRoundedRect(track, radius, radius);
 
     const qreal ring = orv::ORVStyle::focusRingWidth;
-    if (hasFocus()) {
+    if (orv::ORVStyle::showsFocusRing(*this)) {
         // The ring is the accent, as the track of a switch that is on: a
         // band of the window's colour inside the track's edge (up to the
         // knob) keeps the two apart, so the ring shows on either state.
@@ -80,7 +80,7 @@ void ToggleSwitch::paintEvent(QPaintEvent *)
 
     // Around the track, not inside the switch's edge: the ring follows the
     // track's pill.
-    if (hasFocus())
+    if (orv::ORVStyle::showsFocusRing(*this))
         orv::ORVStyle::drawFocusRing(painter, track.adjusted(-ring, -ring, ring, ring), radius + ring / 2);
 }
 

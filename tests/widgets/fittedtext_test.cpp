@@ -189,3 +189,44 @@ TEST(FittedText, ATextShortenedInTheMiddleIsCutOnlyBetweenGraphemes)
         }
     }
 }
+
+// A text shortened in the middle showed one grapheme fewer than its lines
+// hold. At every width from the whole text down to a few letters, on one
+// line and on two, one grapheme more, taken from the side the rule takes it
+// from next, no longer fits.
+TEST(FittedLines, AShortenedTextKeepsAsManyGraphemesAsItsLinesHold)
+{
+    const QFont font = orv::ORVFonts::body(13, QFont::Normal);
+    const QString path = QStringLiteral("/home/dev/\u00E9t\u00E9/projects/\U0001F468\u200D\U0001F469\u200D"
+                                        "\U0001F467/node_modules/.cache/webpack-build");
+    QList<qsizetype> cuts{0};
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, path);
+    for (qsizetype next = graphemes.toNextBoundary(); next > 0; next = graphemes.toNextBoundary())
+        cuts.append(next);
+    const qsizetype count = cuts.size() - 1;
+    // `kept` graphemes around the ellipsis, the start's half the larger.
+    const auto shortened = [&](qsizetype kept) {
+        QString shown = path.left(cuts.at(kept - kept / 2));
+        shown.append(QChar(0x2026));
+        shown.append(path.mid(cuts.at(count - kept / 2)));
+        return shown;
+    };
+    const int whole = QFontMetrics(font).horizontalAdvance(path);
+    for (const int lines : {1, 2}) {
+        for (int room = whole / lines; room >= 40; room -= 7) {
+            SCOPED_TRACE(testing::Message() << lines << " lines of " << room);
+            const QString fitted = fittedLines(font, path, room, lines);
+            if (fitted == path)
+                continue;
+            qsizetype kept = -1;
+            for (qsizetype candidate = 0; candidate < count; ++candidate) {
+                if (shortened(candidate) == fitted)
+                    kept = candidate;
+            }
+            ASSERT_GE(kept, 0) << fitted.toStdString();
+            EXPECT_LE(wrappedLines(font, fitted, room).size(), lines);
+            const QString oneMore = kept + 1 < count ? shortened(kept + 1) : path;
+            EXPECT_GT(wrappedLines(font, oneMore, room).size(), lines) << oneMore.toStdString();
+        }
+    }
+}

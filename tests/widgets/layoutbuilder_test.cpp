@@ -2,19 +2,15 @@
 
 #include "widgets/flowrowlayout.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QScrollBar>
-#include <QSignalSpy>
 #include <QSpacerItem>
 #include <QStackedLayout>
 #include <QStackedWidget>
 #include <QStringList>
-#include <QTest>
 #include <QWidget>
-#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -31,42 +27,6 @@ QLabel *label(const char *name)
     result->setObjectName(QString::fromLatin1(name));
     return result;
 }
-
-QPushButton *button(const char *name)
-{
-    auto *result = new QPushButton(QString::fromLatin1(name));
-    result->setObjectName(QString::fromLatin1(name));
-    return result;
-}
-
-// A window whose one control outside the scroll page comes before it, and
-// whose page holds two controls far below the page's viewport.
-struct ScrollPageWindow {
-    QWidget window;
-    QPushButton *before = button("before");
-    QPushButton *first = button("first");
-    QPushButton *last = button("last");
-    QScrollArea *area = nullptr;
-
-    ScrollPageWindow()
-    {
-        area = scrollPage(Column{Space{600}, first, Space{600}, last, Stretch{}}.emerge(), QStringLiteral("scroll"));
-        Column{before, stretched(area)}.attachTo(&window);
-        window.resize(300, 240);
-        window.show();
-        window.activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
-        before->setFocus(Qt::OtherFocusReason);
-        area->verticalScrollBar()->setValue(0);
-    }
-
-    // The whole of `control` lies in the viewport.
-    bool shows(const QWidget *control) const
-    {
-        const QRect inViewport(control->mapTo(area->viewport(), QPoint(0, 0)), control->size());
-        return area->viewport()->rect().contains(inViewport);
-    }
-};
 
 } // namespace
 
@@ -266,69 +226,6 @@ TEST(LayoutBuilder, GridsFlowsAndStacksPlaceTheirItemsAtTheirOwnSpacing)
     EXPECT_EQ(stack->objectName(), u"stack");
     EXPECT_EQ(stack->count(), 2);
     EXPECT_EQ(stack->currentIndex(), 0);
-}
-
-// The keyboard coming into a scroll page brings its control into view, on
-// the first Tab as on the next: Qt scrolls only for a Tab pressed inside the
-// page, so the first one left the control below the viewport. Focus given
-// from the program scrolls too; focus given back (with the window, after a
-// popup or the menu bar) leaves the page where the user left it.
-TEST(ScrollPage, FocusComingInBringsTheControlIntoView)
-{
-    {
-        ScrollPageWindow page;
-        QTest::keyClick(page.before, Qt::Key_Tab);
-        ASSERT_EQ(QApplication::focusWidget(), page.first);
-        EXPECT_TRUE(page.shows(page.first)) << "the first Tab into the page";
-        QTest::keyClick(page.first, Qt::Key_Tab);
-        ASSERT_EQ(QApplication::focusWidget(), page.last);
-        EXPECT_TRUE(page.shows(page.last)) << "a Tab inside the page";
-    }
-    {
-        ScrollPageWindow page;
-        QTest::keyClick(page.before, Qt::Key_Backtab);
-        ASSERT_EQ(QApplication::focusWidget(), page.last);
-        EXPECT_TRUE(page.shows(page.last)) << "Shift+Tab round to the page's last control";
-    }
-    const struct {
-        Qt::FocusReason reason;
-        bool scrolls;
-    } reasons[] = {
-        {Qt::TabFocusReason, true},      {Qt::BacktabFocusReason, true},       {Qt::ShortcutFocusReason, true},
-        {Qt::OtherFocusReason, true},    {Qt::ActiveWindowFocusReason, false}, {Qt::PopupFocusReason, false},
-        {Qt::MenuBarFocusReason, false},
-    };
-    for (const auto &given : reasons) {
-        ScrollPageWindow page;
-        page.last->setFocus(given.reason);
-        EXPECT_EQ(page.shows(page.last), given.scrolls) << "focus given for reason " << given.reason;
-        EXPECT_EQ(page.area->verticalScrollBar()->value() == 0, !given.scrolls) << given.reason;
-    }
-}
-
-// A click on a control half under the viewport's edge brings it into view
-// once the button is released: scrolled at the press, the control would
-// slide from under the pointer and the click be lost.
-TEST(ScrollPage, AClickOnAHalfHiddenControlClicksItThenShowsItWhole)
-{
-    ScrollPageWindow page;
-    QScrollBar *bar = page.area->verticalScrollBar();
-    const QWidget *viewport = page.area->viewport();
-    bar->setValue(page.first->y() + page.first->height() / 2 - viewport->height());
-    ASSERT_FALSE(page.shows(page.first));
-    const QPoint visiblePart(page.first->width() / 2, page.first->height() / 4);
-    ASSERT_TRUE(viewport->rect().contains(page.first->mapTo(viewport, visiblePart)));
-    QSignalSpy clicked(page.first, &QPushButton::clicked);
-
-    // Pressed and released where the pointer is, through the window as the
-    // platform delivers them.
-    const QPoint pointer = page.first->mapTo(&page.window, visiblePart);
-    QTest::mousePress(page.window.windowHandle(), Qt::LeftButton, {}, pointer);
-    ASSERT_EQ(QApplication::focusWidget(), page.first);
-    EXPECT_FALSE(page.shows(page.first)) << "still under the pointer while pressed";
-    QTest::mouseRelease(page.window.windowHandle(), Qt::LeftButton, {}, pointer);
-    EXPECT_EQ(clicked.count(), 1);
-    EXPECT_TRUE(QTest::qWaitFor([&page] { return page.shows(page.first); }));
 }
 
 // Room given as a band goes first: a page whose texts wrap is held by its

@@ -7,6 +7,7 @@
 #include "kits/ui/fonts.h"
 #include "kits/ui/painting.h"
 #include "kits/ui/plainbutton.h"
+#include "kits/ui/scrollpage.h"
 #include "kits/ui/tokens.h"
 #include "platform/bundleinfo.h"
 
@@ -83,10 +84,8 @@ ORVAboutView::ORVAboutView(const ORVAppIdentity &identity, const std::optional<O
     , m_urlOpener(std::move(urlOpener))
 {
     setObjectName(QStringLiteral("ORVAboutView"));
-    setFrameShape(QFrame::NoFrame);
-    setWidgetResizable(true);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // The kit's scroll page, so a link the keyboard comes to shows whole.
+    setUpScrollPage(this, nullptr);
     appkit::paintKitBackground(viewport());
     appkit::holdInitialFocus(this);
 

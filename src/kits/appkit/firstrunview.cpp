@@ -1,5 +1,7 @@
 #include "kits/appkit/firstrunview.h"
 
+#include "kits/ui/style.h"
+
 #include "kits/appkit/launchatlogin.h"
 #include "kits/appkit/viewparts.h"
 #include "kits/ui/brandpack.h"
@@ -76,7 +78,7 @@ protected:
             painter.setOpacity(0.8);
         if (m_fill)
             painter.fillPath(capsulePath(QRectF(rect())), *m_fill);
-        if (hasFocus()) {
+        if (ORVStyle::showsFocusRing(*this)) {
             painter.setPen(QPen(ORVColors::textPrimary, 1));
             painter.drawPath(capsulePath(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5)));
         }

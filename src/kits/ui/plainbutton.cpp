@@ -54,7 +54,7 @@ void ORVPlainButton::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     if (!isEnabled())
         painter.setOpacity(kDisabledOpacity);
-    if (hasFocus())
+    if (ORVStyle::showsFocusRing(*this))
         ORVStyle::drawFocusRing(painter, QRectF(rect()), ORVRadius::sm);
     QRectF box = QRectF(rect()).adjusted(labelInset, labelInset, -labelInset, -labelInset);
     if (!m_symbol.isEmpty()) {

@@ -7,6 +7,7 @@
 #include "kits/ui/card.h"
 #include "kits/ui/fonts.h"
 #include "kits/ui/screenplacement.h"
+#include "kits/ui/scrollpage.h"
 #include "kits/ui/tokens.h"
 
 #include <QClipboard>
@@ -22,6 +23,9 @@
 #include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <optional>
 
 namespace orv {
 
@@ -72,21 +76,25 @@ void centreOnScreen(QWidget *window)
     window->move(area.center() - QPoint(window->width() / 2, window->height() / 2));
 }
 
-// The view keeps its `height`, and where the screen's area is lower than
-// that it scrolls; its width is the window's, less the scroll bar's then, and
-// it scrolls sideways only below its own minimum.
-QScrollArea *scrolling(QWidget *view, int height)
+// The kit's one scroll page, so a control the keyboard or a click comes to
+// scrolls into view whole. The view never gets less than it `needs`: where
+// the screen's area is lower it scrolls rather than squeezes; its width is
+// the window's, less the scroll bar's then.
+QScrollArea *scrolling(QWidget *view, int needs)
 {
-    auto *scroll = new QScrollArea;
-    scroll->setObjectName(QStringLiteral("ORVSatelliteWindow.scroll"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    // No Tab stop of its own: the keyboard goes to the view's controls,
-    // which the area scrolls into view.
-    scroll->setFocusPolicy(Qt::NoFocus);
-    view->setMinimumHeight(height);
-    scroll->setWidget(view);
+    QScrollArea *scroll = newScrollPage(view, QStringLiteral("ORVSatelliteWindow.scroll"));
+    // Below its own minimum width, where a narrow area cuts the window, the
+    // view scrolls sideways rather than lose its edge.
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    view->setMinimumHeight(needs);
     return scroll;
+}
+
+// The height the view's contents take at `width`.
+int neededHeight(QWidget *view, int width)
+{
+    view->ensurePolished();
+    return view->hasHeightForWidth() ? view->heightForWidth(width) : view->sizeHint().height();
 }
 
 QLabel *makeText(const QString &text, const QFont &font, const QColor &color)
@@ -187,18 +195,26 @@ void ORVSatelliteWindowPresenter::present(const QString &id, const QString &titl
 
     auto *layout = new QVBoxLayout(window.get());
     layout->setContentsMargins(0, 0, 0, 0);
+    std::optional<QSize> needed;
     if (QWidget *view = content ? content() : nullptr) {
-        if (qobject_cast<QAbstractScrollArea *>(view))
+        std::optional<int> needs;
+        if (qobject_cast<QAbstractScrollArea *>(view)) {
             // It scrolls by itself: a second scroll bar would stand beside
             // its own.
             layout->addWidget(view);
-        else
-            layout->addWidget(scrolling(view, size.height()));
+            if (auto *scroll = qobject_cast<QScrollArea *>(view); scroll && scroll->widget())
+                needs = neededHeight(scroll->widget(), size.width());
+        } else {
+            needs = neededHeight(view, size.width());
+            layout->addWidget(scrolling(view, std::max(*needs, 0)));
+        }
+        if (needs)
+            needed = QSize(size.width(), std::clamp(*needs, 1, size.height()));
     }
     window->setMinimumSize(size);
     if (!resizable)
         window->setMaximumSize(size);
-    placeWithinScreen(*window, size);
+    placeWithinScreen(*window, size, needed);
 
     QWidget *shown = window.get();
     m_windows.emplace(id, std::move(window));

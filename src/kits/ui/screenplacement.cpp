@@ -18,6 +18,7 @@ struct PlacementWish {
     QSize preferred;
     QSize minimum;
     PlacementGivingWay givingWay;
+    std::optional<QSize> needed;
 };
 
 QMargins frameMarginsOf(const QWidget &window)
@@ -31,7 +32,7 @@ QMargins frameMarginsOf(const QWidget &window)
 void applyPlacement(QWidget &window, const PlacementWish &wish)
 {
     const WindowPlacement placement = firstWindowPlacement(wish.available, frameMarginsOf(window), wish.preferred,
-                                                           wish.minimum);
+                                                           wish.minimum, wish.needed);
     if (wish.givingWay)
         wish.givingWay(placement);
     window.setMinimumSize(placement.minimum);
@@ -77,19 +78,19 @@ QRect availableAreaFor(const QWidget &window)
 } // namespace
 
 void placeWithinArea(QWidget &window, const QRect &available, QSize preferred, QSize minimum,
-                     const PlacementGivingWay &givingWay)
+                     const PlacementGivingWay &givingWay, const std::optional<QSize> &needed)
 {
-    const PlacementWish wish{available, preferred.expandedTo(minimum), minimum, givingWay};
+    const PlacementWish wish{available, preferred.expandedTo(minimum), minimum, givingWay, needed};
     applyPlacement(window, wish);
     if (!window.isVisible())
         new PlacementOnceFramed(window, wish);
 }
 
-void placeWithinScreen(QWidget &window, QSize preferred)
+void placeWithinScreen(QWidget &window, QSize preferred, const std::optional<QSize> &needed)
 {
     window.ensurePolished();
     placeWithinArea(window, availableAreaFor(window), preferred,
-                    window.minimumSizeHint().expandedTo(window.minimumSize()));
+                    window.minimumSizeHint().expandedTo(window.minimumSize()), {}, needed);
 }
 
 void placeWithinScreen(QWidget &window)

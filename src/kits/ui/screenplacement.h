@@ -7,6 +7,7 @@
 #include "kits/ui/windowplacement.h"
 
 #include <functional>
+#include <optional>
 
 class QWidget;
 
@@ -22,15 +23,16 @@ using PlacementGivingWay = std::function<void(const WindowPlacement &)>;
 // manager has framed it: only then is the frame known. After that the window
 // stays where the user moves it.
 void placeWithinArea(QWidget &window, const QRect &available, QSize preferred, QSize minimum,
-                     const PlacementGivingWay &givingWay = {});
+                     const PlacementGivingWay &givingWay = {}, const std::optional<QSize> &needed = std::nullopt);
 
 // The same within the available area of the screen of its parent's window
 // (its own without a parent): at `preferred` where the area holds it with
 // its frame, the window system placing it; otherwise at the largest size the
 // area holds, at the area's corner. Its minimum (as set, or as its layout
 // asks) gives way to the area, so what the window holds scrolls where the
-// area is smaller.
-void placeWithinScreen(QWidget &window, QSize preferred);
+// area is smaller. A window that knows what its contents `need` opens at
+// that where the area cannot hold `preferred` (firstWindowPlacement).
+void placeWithinScreen(QWidget &window, QSize preferred, const std::optional<QSize> &needed = std::nullopt);
 
 // At the size the window would open at by itself: the size it was given,
 // else its size hint.

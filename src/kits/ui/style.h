@@ -29,7 +29,13 @@ public:
     static constexpr qreal focusRingWidth = 2;
 
     // Only focus that came from the keyboard is shown; a click leaves no ring.
+    // As Qt's own styles decide (State_KeyboardFocusChange, the window's
+    // Qt::WA_KeyboardFocusChange), except that Qt never takes the mark back:
+    // here Tab, Shift+Tab, a shortcut or another key pressed in a window
+    // sets it, and a click there clears it, as the desktop's own styles do.
     static bool showsFocusRing(const QStyleOption &option);
+    // The same for a widget that paints itself.
+    static bool showsFocusRing(const QWidget &widget);
     // The ring just inside `bounds`, which is where a widget may paint.
     static void drawFocusRing(QPainter &painter, const QRectF &bounds, qreal radius);
     // A button filled with the ring's own colour (a screen's main action)
@@ -43,6 +49,9 @@ public:
 
     void polish(QWidget *widget) override;
     void unpolish(QWidget *widget) override;
+    // Where the keyboard's focus is marked (showsFocusRing).
+    void polish(QApplication *application) override;
+    void unpolish(QApplication *application) override;
     using QProxyStyle::polish;
     using QProxyStyle::unpolish;
 
@@ -55,6 +64,9 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QObject *m_keyboardFocusMark = nullptr;
 };
 
 } // namespace orv

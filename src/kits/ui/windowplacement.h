@@ -32,7 +32,13 @@ struct WindowPlacement {
 // direction, with the frame's top-left corner on the area's. Where the area
 // is smaller than `minimum`, the minimum gives way to it. Without an area
 // (no screen known) at `preferred` and `minimum`.
+//
+// A window that knows what its contents `need` (less than `preferred`, with
+// room to spare under them) opens at that instead where the area cannot
+// hold `preferred`, its minimum giving way to it too: the area's whole
+// height would only show the spare room, below the last row. Where the
+// area holds that size, the window manager places it.
 WindowPlacement firstWindowPlacement(const QRect &available, const QMargins &frame, const QSize &preferred,
-                                     const QSize &minimum);
+                                     const QSize &minimum, const std::optional<QSize> &needed = std::nullopt);
 
 } // namespace orv

@@ -213,7 +213,7 @@ void DownloadItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
         drawLine(text, fonts.metaMetrics);
     platform::paintSymbol(*painter, QRectF(geometry.finder).adjusted(2, 2, -2, -2), u"finder"_s, AppTheme::accent());
     // The faint fill alone did not tell a keyboard user where the focus is.
-    if (option.state & QStyle::State_HasFocus)
+    if (orv::ORVStyle::showsFocusRing(option))
         orv::ORVStyle::drawFocusRing(*painter, QRectF(option.rect), AppLayout::listRowRingRadius);
     painter->restore();
 }

@@ -286,7 +286,7 @@ void HistoryListDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
                               index.data(Qt::UserRole).toBool());
             // The chosen row is lit with focus or without: the ring tells a
             // keyboard user that the list holds the focus.
-            if (option.state & QStyle::State_HasFocus)
+            if (orv::ORVStyle::showsFocusRing(option))
                 orv::ORVStyle::drawFocusRing(*painter, QRectF(option.rect), AppLayout::listRowRingRadius);
         }
     }

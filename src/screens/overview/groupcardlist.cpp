@@ -222,7 +222,7 @@ void ProjectGroupCardView::paint(QPainter *painter, const QStyleOptionViewItem &
         painter->fillRect(rowRect, AppTheme::hoverFill());
     if (row > 0)
         painter->fillRect(QRect(rowRect.left(), rowRect.top(), rowRect.width(), 1), AppTheme::subtleFill());
-    if (option.state & QStyle::State_HasFocus && view->hasFocus())
+    if (orv::ORVStyle::showsFocusRing(option) && view->hasFocus())
         orv::ORVStyle::drawFocusRing(*painter, QRectF(rowRect), AppLayout::listRowRingRadius);
 
     // Icon on its tinted circle.

@@ -457,7 +457,7 @@ void PlanRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
         }
         if (!entry.first)
             painter->fillRect(QRect(row.left(), row.top(), row.width(), 1), AppTheme::subtleFill());
-        if (option.state & QStyle::State_HasFocus && m_view->hasFocus())
+        if (orv::ORVStyle::showsFocusRing(option) && m_view->hasFocus())
             orv::ORVStyle::drawFocusRing(*painter, QRectF(row), AppLayout::listRowRingRadius);
         painter->restore();
 

@@ -17,6 +17,7 @@
 #include "widgets/viewpieces.h"
 
 #include <QAbstractButton>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPainter>
@@ -45,6 +46,9 @@ public:
 
 protected:
     void paintContent(QPainter &painter) override;
+    // Home and End go to the first and last category, as the arrows (Qt's,
+    // for rows that exclude each other) go to the one before and after.
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     static constexpr int horizontalPadding = 16;
@@ -81,6 +85,23 @@ QSize CategoryListRow::sizeHint() const
     return QSize(symbolFrame + AppLayout::rowSpacing + metrics.horizontalAdvance(title(m_category))
                      + 2 * horizontalPadding,
                  std::max(metrics.height(), symbolSide) + 2 * verticalPadding);
+}
+
+void CategoryListRow::keyPressEvent(QKeyEvent *event)
+{
+    if ((event->key() != Qt::Key_Home && event->key() != Qt::Key_End) || event->modifiers() != Qt::NoModifier
+        || !parentWidget()) {
+        PaintedButton::keyPressEvent(event);
+        return;
+    }
+    QList<CategoryListRow *> rows = parentWidget()->findChildren<CategoryListRow *>(Qt::FindDirectChildrenOnly);
+    rows.removeIf([](const CategoryListRow *row) { return row->isHidden() || !row->isEnabled(); });
+    if (rows.isEmpty())
+        return;
+    CategoryListRow *target = event->key() == Qt::Key_Home ? rows.first() : rows.last();
+    if (target != this)
+        target->click();
+    target->setFocus(Qt::TabFocusReason);
 }
 
 void CategoryListRow::paintContent(QPainter &painter)
@@ -140,12 +161,13 @@ SettingsView::SettingsView(SettingsPresenter &presenter, SettingsStore &settings
     using namespace layouting;
     setObjectName(QStringLiteral("settings"));
     setPalette(darkPalette());
+    m_screenTitles = Column{settingsHeader(), divider()}.emerge(QStringLiteral("settings-titles"));
     Column{
-        settingsHeader(),
-        divider(),
         stretched(Row{categoryList(), divider(Qt::Vertical), stretched(detail(settings, rules))}),
     }
+        .bindTo(m_fixedTitles)
         .attachTo(this);
+    placeTitles();
 
     connect(&presenter, &SettingsPresenter::changed, this, &SettingsView::apply);
     apply(presenter.screen());
@@ -193,14 +215,55 @@ layouting::Column SettingsView::detail(SettingsStore &settings, IgnoreRuleStore 
         }
             .emerge(QStringLiteral("settings-detail-content"));
     content->setMaximumWidth(maximumContentWidth);
+    m_categoryTitles = Column{Column{margins(AppLayout::screenMargin, AppLayout::sectionSpacing),
+                                     Spacing{AppLayout::textSpacing}, m_detailTitle, m_detailSummary},
+                              divider()}
+                           .emerge(QStringLiteral("settings-detail-titles"));
     // The content keeps to its maximum width at the leading side.
-    QWidget *page = Row{stretched(content), Stretch{0}}.emerge();
+    QWidget *page = Column{Row{stretched(content), Stretch{0}}}.bindTo(m_scrolledTitles).emerge();
+    QScrollArea *scroll = scrollPage(page, QStringLiteral("settings-detail-scroll"));
+    // The page scrolls: its height, titles and all, asks nothing of the
+    // window, which a small screen holds to less.
+    scroll->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
     return Column{
-        Column{margins(AppLayout::screenMargin, AppLayout::sectionSpacing), Spacing{AppLayout::textSpacing},
-               m_detailTitle, m_detailSummary},
-        divider(),
-        stretched(scrollPage(page, QStringLiteral("settings-detail-scroll"))),
-    };
+        stretched(scroll),
+    }
+        .bindTo(m_detailColumn);
+}
+
+bool SettingsView::titlesScroll() const
+{
+    return m_screenTitles->parentWidget() != this;
+}
+
+void SettingsView::placeTitles()
+{
+    // The titles stay while they leave the settings at least their own
+    // height; on a shorter screen (a small one at a large scale) they scroll
+    // away with the page, which would otherwise be left a sliver under them.
+    const int titles = m_screenTitles->sizeHint().height() + m_categoryTitles->sizeHint().height();
+    const bool scroll = height() < 2 * titles;
+    if (m_screenTitles->parentWidget() && scroll == titlesScroll())
+        return;
+    m_fixedTitles->removeWidget(m_screenTitles);
+    m_detailColumn->removeWidget(m_categoryTitles);
+    m_scrolledTitles->removeWidget(m_screenTitles);
+    m_scrolledTitles->removeWidget(m_categoryTitles);
+    if (scroll) {
+        m_scrolledTitles->insertWidget(0, m_screenTitles);
+        m_scrolledTitles->insertWidget(1, m_categoryTitles);
+    } else {
+        m_fixedTitles->insertWidget(0, m_screenTitles);
+        m_detailColumn->insertWidget(0, m_categoryTitles);
+    }
+    m_screenTitles->show();
+    m_categoryTitles->show();
+}
+
+void SettingsView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    placeTitles();
 }
 
 SettingsCategory SettingsView::selectedCategory() const

@@ -58,8 +58,13 @@ public:
     // settings are kept.
     void resetOnboarding();
 
+    // Whether the page's and the category's titles scroll with the page
+    // (a short screen) rather than stay above it.
+    bool titlesScroll() const;
+
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     QWidget *categoryList();
@@ -72,6 +77,7 @@ private:
     QWidget *cleaningPage();
     QWidget *firstRunPage();
     void apply(const SettingsScreen &screen);
+    void placeTitles();
 
     SettingsPresenter &m_presenter;
     SettingsStore &m_settings;
@@ -83,6 +89,12 @@ private:
     QLabel *m_detailTitle = nullptr;
     QLabel *m_detailSummary = nullptr;
     QVBoxLayout *m_pageSlot = nullptr;
+    // The titles, and the two places each can stand.
+    QWidget *m_screenTitles = nullptr;
+    QWidget *m_categoryTitles = nullptr;
+    QVBoxLayout *m_fixedTitles = nullptr;
+    QVBoxLayout *m_detailColumn = nullptr;
+    QVBoxLayout *m_scrolledTitles = nullptr;
     QPointer<QWidget> m_page;
     QPointer<IgnoreRulesView> m_rulesSheet;
     QPointer<QMessageBox> m_resetConfirmation;

@@ -7,6 +7,7 @@
 
 #include <QLabel>
 #include <QScreen>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -42,16 +43,33 @@ TEST_F(Windows, AboutAndSupportOpenAtTheirFixedSizesAndTitles)
     EXPECT_EQ(about->windowTitle(), QStringLiteral("About Tarnel"));
     EXPECT_EQ(support->windowTitle(), QStringLiteral("Support"));
     // Of their one size where the screen's area holds them with their frame;
-    // on a smaller area (the offscreen screen at scale 2) as large as it
-    // holds, their views scrolling.
+    // on a smaller area (the offscreen screen at scale 2) at what their
+    // contents need, or as large as the area holds, their views scrolling:
+    // never with empty room under their last row.
     for (const auto &[window, size] : {std::pair{about, kAboutAppWindowSize}, std::pair{support, kSupportWindowSize}}) {
         ASSERT_TRUE(QTest::qWaitFor([window] { return window->frameGeometry() != window->geometry(); }));
         const QSize room = window->screen()->availableGeometry().size()
                            - (window->frameGeometry().size() - window->size());
-        EXPECT_EQ(window->size(), size.boundedTo(room));
-        EXPECT_EQ(window->minimumSize(), size.boundedTo(room));
         EXPECT_EQ(window->maximumSize(), size);
         EXPECT_FALSE(window->windowFlags() & Qt::WindowMaximizeButtonHint);
+        if (room.width() >= size.width() && room.height() >= size.height()) {
+            EXPECT_EQ(window->size(), size);
+            EXPECT_EQ(window->minimumSize(), size);
+            continue;
+        }
+        // The kit's scroll page the presenter wraps the view in, or the view
+        // that scrolls by itself.
+        auto *area = window->findChild<QScrollArea *>(QString(), Qt::FindDirectChildrenOnly);
+        ASSERT_NE(area, nullptr);
+        QWidget *view = area->widget();
+        const int needs = view->hasHeightForWidth() ? view->heightForWidth(view->width()) : view->sizeHint().height();
+        EXPECT_EQ(window->width(), std::min(size.width(), room.width()));
+        EXPECT_LE(window->height(), room.height());
+        EXPECT_EQ(window->minimumSize(), window->size());
+        if (window->height() < room.height()) {
+            EXPECT_LE(window->height(), needs) << "room to spare under the last row";
+            EXPECT_EQ(view->height(), area->viewport()->height());
+        }
     }
     EXPECT_NE(about->findChild<ORVAboutView *>(), nullptr);
     EXPECT_NE(support->findChild<ORVSupportView *>(), nullptr);

@@ -147,7 +147,9 @@ TEST_F(Presenter, FixedOrResizableWindowOfExactlyTheGivenSize)
     EXPECT_EQ(free->minimumSize(), QSize(300, 200));
     EXPECT_GT(free->maximumWidth(), 300);
     EXPECT_TRUE(free->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
-    EXPECT_EQ(free->findChild<QLabel *>()->minimumHeight(), 200);
+    // The view is never squeezed below what it needs: it scrolls instead.
+    auto *view = free->findChild<QLabel *>();
+    EXPECT_EQ(view->minimumHeight(), view->sizeHint().height());
 }
 
 TEST_F(Presenter, WindowKeepsTheAccentOfThePackCurrentWhenItWasBuilt)

@@ -146,4 +146,46 @@ TEST(ScreenPlacement, ADialogOpensWithinTheScreenOfItsParentsWindow)
     EXPECT_TRUE(framedWithin(large.dialog, available));
 }
 
+// A satellite window (About, 480 x 540, fixed) whose contents need only 350
+// opened on a short area at the area's whole height, its last row followed
+// by empty room: it opens at what its contents need where the area cannot
+// hold its own size and holds that, the window manager placing it; at the
+// area's height where even that is too much; at its own size where the area
+// holds it, however little its contents need.
+TEST(WindowPlacement, AWindowCutByTheAreaOpensAtWhatItsContentsNeed)
+{
+    const QSize about(480, 540);
+    struct Case {
+        const char *name;
+        QRect available;
+        QSize needed;
+        WindowPlacement expected;
+    };
+    const Case cases[] = {
+        {"a large screen", QRect(0, 0, 1920, 1080), QSize(480, 350), {about, about, std::nullopt}},
+        {"1600 x 1000 at scale 2, panel above",
+         QRect(0, 14, 800, 486),
+         QSize(480, 350),
+         {QSize(480, 350), QSize(480, 350), std::nullopt}},
+        {"needing exactly the area's height",
+         QRect(0, 0, 800, 375),
+         QSize(480, 350),
+         {QSize(480, 350), QSize(480, 350), QPoint(0, 0)}},
+        {"needing a pixel more than the area holds",
+         QRect(0, 0, 800, 374),
+         QSize(480, 350),
+         {QSize(480, 349), QSize(480, 349), QPoint(0, 0)}},
+        {"needing all of its own height",
+         QRect(0, 14, 800, 486),
+         about,
+         {QSize(480, 461), QSize(480, 461), QPoint(0, 14)}},
+    };
+    for (const Case &c : cases) {
+        const WindowPlacement placed = firstWindowPlacement(c.available, titled, about, about, c.needed);
+        EXPECT_EQ(placed.size, c.expected.size) << c.name;
+        EXPECT_EQ(placed.minimum, c.expected.minimum) << c.name;
+        EXPECT_EQ(placed.framePosition, c.expected.framePosition) << c.name;
+    }
+}
+
 } // namespace

@@ -71,6 +71,9 @@ TEST(ToggleSwitch, TheFocusRingStandsApartFromTheTrackOnBothStates)
     window.show();
     QApplication::setActiveWindow(&window);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    // The window gave its one control the focus as it came up, which shows
+    // no ring: the keyboard brings it there.
+    toggle->clearFocus();
     toggle->setFocus(Qt::TabFocusReason);
     ASSERT_TRUE(toggle->hasFocus());
     const QColor accent = AppTheme::controlAccent();

@@ -30,6 +30,8 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -793,4 +795,120 @@ TEST(SettingsScreen, TheRecentActivityMenuStandsInTheSwitchesColumn)
     const int switchRow = titleWidth("setting-protect-recently-active");
     ASSERT_GT(switchRow, 0);
     EXPECT_EQ(titleWidth("setting-recent-activity-window"), switchRow);
+}
+
+// Home and End in the category list went nowhere: they choose the first
+// and the last category and take the focus there, as the arrows move it.
+TEST(SettingsScreen, HomeAndEndInTheCategoryListChooseTheFirstAndLastCategory)
+{
+    ScreenHarness harness;
+    ShownSettings settings(harness.store());
+    settings.window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&settings.window));
+    QList<QAbstractButton *> rows;
+    for (const SettingsCategory category : allCases<SettingsCategory>()) {
+        auto *row = namedChild<QAbstractButton>(settings.view, u"settings-category-"_s + rawValue(category));
+        if (!row->isHidden())
+            rows.append(row);
+    }
+    ASSERT_GE(rows.size(), 3);
+    QAbstractButton *middle = rows.at(1);
+    middle->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(middle, Qt::Key_End);
+    EXPECT_EQ(QApplication::focusWidget(), rows.last());
+    EXPECT_TRUE(rows.last()->isChecked());
+    EXPECT_EQ(settings.view->selectedCategory(), allCases<SettingsCategory>().back());
+    QTest::keyClick(rows.last(), Qt::Key_Home);
+    EXPECT_EQ(QApplication::focusWidget(), rows.first());
+    EXPECT_TRUE(rows.first()->isChecked());
+    EXPECT_EQ(settings.view->selectedCategory(), allCases<SettingsCategory>().front());
+    // Home on the first stays there.
+    QTest::keyClick(rows.first(), Qt::Key_Home);
+    EXPECT_EQ(QApplication::focusWidget(), rows.first());
+}
+
+// The ring follows the keyboard, not a click, as the desktop's own styles
+// draw it: after a Tab the row the focus came to shows it; a click on
+// another row moves the focus there without a ring, even after a Tab had
+// marked the window (Qt never takes that mark back by itself); the keyboard
+// brings it back.
+TEST(SettingsScreen, AFocusRingShowsAfterTabAndNotAfterAClick)
+{
+    ScreenHarness harness;
+    ShownSettings settings(harness.store());
+    settings.window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&settings.window));
+    auto *scan = namedChild<QAbstractButton>(settings.view, u"settings-category-scan"_s);
+    auto *cleaning = namedChild<QAbstractButton>(settings.view, u"settings-category-cleaning"_s);
+    // Accent pixels the focus adds to the widget's look (a chosen row is
+    // lit near the accent already): a ring gives about its perimeter.
+    const auto ringPixels = [](QWidget *widget) {
+        const auto look = [widget] {
+            QCoreApplication::processEvents();
+            return widget->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        };
+        const QImage with = look();
+        widget->clearFocus();
+        const QImage without = look();
+        widget->setFocus(Qt::OtherFocusReason);
+        const auto isAccent = [](const QImage &image, int x, int y) {
+            return colorDistance(image.pixelColor(x, y), orv::ORVColors::accent()) <= 24;
+        };
+        int count = 0;
+        for (int y = 0; y < with.height(); ++y) {
+            for (int x = 0; x < with.width(); ++x)
+                count += isAccent(with, x, y) && !isAccent(without, x, y) ? 1 : 0;
+        }
+        return count;
+    };
+    QTest::mouseClick(cleaning, Qt::LeftButton);
+    ASSERT_TRUE(cleaning->hasFocus());
+    EXPECT_LT(ringPixels(cleaning), plainFocusRingPixels) << "a click";
+    QTest::keyClick(cleaning, Qt::Key_Backtab);
+    QWidget *tabbed = QApplication::focusWidget();
+    ASSERT_NE(tabbed, cleaning);
+    EXPECT_GE(ringPixels(tabbed), plainFocusRingPixels) << "Shift+Tab";
+    QTest::mouseClick(scan, Qt::LeftButton);
+    ASSERT_TRUE(scan->hasFocus());
+    EXPECT_LT(ringPixels(scan), plainFocusRingPixels) << "a click after a Tab";
+    QTest::keyClick(scan, Qt::Key_Down);
+    QWidget *arrowed = QApplication::focusWidget();
+    EXPECT_GE(ringPixels(arrowed), plainFocusRingPixels) << "an arrow after a click";
+}
+
+// On a short area (1366 x 768 at scale 2) the page's and the category's
+// titles took more than half the height and left the settings a sliver:
+// they scroll away with the page; on a tall one they stay above it.
+TEST(SettingsScreen, TheTitlesScrollAwayWithThePageWhereTheAreaIsShort)
+{
+    ScreenHarness harness;
+    ShownSettings settings(harness.store());
+    auto *scroll = namedChild<QScrollArea>(settings.view, u"settings-detail-scroll"_s);
+    auto *titles = namedChild(settings.view, u"settings-titles"_s);
+    auto *categoryTitle = namedChild<QLabel>(settings.view, u"settings-detail-title"_s);
+    EXPECT_FALSE(settings.view->titlesScroll());
+    EXPECT_FALSE(scroll->widget()->isAncestorOf(titles));
+    EXPECT_FALSE(scroll->widget()->isAncestorOf(categoryTitle));
+
+    settings.window.resize(683, 345);
+    settings.view->resize(settings.window.size());
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(settings.view->titlesScroll());
+    ASSERT_TRUE(scroll->widget()->isAncestorOf(titles));
+    EXPECT_TRUE(scroll->widget()->isAncestorOf(categoryTitle));
+    EXPECT_TRUE(titles->isVisible());
+    EXPECT_EQ(categoryTitle->text(), title(SettingsCategory::scan));
+    // The page fills the height the titles left, and scrolls them away.
+    EXPECT_GE(scroll->height(), settings.view->height() - 2);
+    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+    EXPECT_LT(titles->mapTo(scroll->viewport(), QPoint(0, titles->height())).y(), 0);
+    expectLayoutHoldsAsShown(settings.view, QStringLiteral("settings"), QStringLiteral("short"));
+    saveScreenshot(settings.view, u"settings-short"_s);
+
+    settings.window.resize(1000, 900);
+    settings.view->resize(settings.window.size());
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(settings.view->titlesScroll());
+    EXPECT_TRUE(titles->isVisible());
+    EXPECT_FALSE(scroll->widget()->isAncestorOf(titles));
 }
