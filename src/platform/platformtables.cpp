@@ -63,6 +63,7 @@ const PlatformTables &macTables()
                                "List simulator devices whose runtime is gone, removable via xcrun simctl.", nullptr,
                                "Simulators"},
                 .docker = docker,
+                .crashReportsInHome = true,
             },
         .sampleHome = QStringLiteral("/Users/dev"),
     };
@@ -104,6 +105,9 @@ const PlatformTables &linuxTables()
                                  nullptr, "Homebrew"},
                 .simulators = {false, "", "", nullptr, ""},
                 .docker = docker,
+                // Core dumps go to systemd-coredump's folder, which is the
+                // system's and root's, not the user's to clean.
+                .crashReportsInHome = false,
             },
         .sampleHome = QStringLiteral("/home/dev"),
     };

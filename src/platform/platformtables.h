@@ -43,6 +43,10 @@ struct DeveloperCategories {
     DeveloperCategory systemCaches;
     DeveloperCategory simulators;
     DeveloperCategory docker;
+    // Whether the system writes each user's crash reports into the home
+    // folder, where the system caches look for them (a Mac's
+    // ~/Library/Logs/DiagnosticReports).
+    bool crashReportsInHome = false;
 };
 
 // What differs between systems beyond words (platformwords.h): the Downloads

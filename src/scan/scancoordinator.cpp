@@ -285,10 +285,10 @@ QList<ArtefactItem> ScanCoordinator::Run::furtherItems()
     QList<ArtefactItem> items;
     if ((options.scanXcode || options.scanSwiftPM || options.scanPackageManagerCaches || options.scanOSCaches)
         && !m_cancellation.isCancelled()) {
-        const SystemPathsScanner locations(SystemPathsScanner::Options{options.scanXcode, options.scanSwiftPM,
-                                                                       options.scanPackageManagerCaches,
-                                                                       options.scanOSCaches},
-                                           environment.homeOverride);
+        const SystemPathsScanner locations(
+            SystemPathsScanner::Options{options.scanXcode, options.scanSwiftPM, options.scanPackageManagerCaches,
+                                        options.scanOSCaches},
+            environment.homeOverride, platform::posixFileSystem(), environment.developerCategories);
         items += locations.scan(m_cancellation);
     }
     if (options.scanSimulators && !m_cancellation.isCancelled())

@@ -127,22 +127,41 @@ const Location osCacheLocations[] = {
      "brew cleanup / next brew install re-fetches"},
 };
 
-// The types that only one category's locations hold, so that a system that
-// does not offer the category holds none of them.
-struct CategoryType {
+// The types that only some systems hold, each with what a system's
+// categories must say for it to hold them; every other type is found
+// anywhere.
+struct TypeFoundWhere {
     ArtefactType type;
-    platform::DeveloperCategory platform::DeveloperCategories::*category;
+    bool (*found)(const platform::DeveloperCategories &);
 };
 
-const CategoryType categoryTypes[] = {
-    {derivedDataLocation.type, &platform::DeveloperCategories::xcode},
-    {moduleCacheLocation.type, &platform::DeveloperCategories::xcode},
-    {archivesLocation.type, &platform::DeveloperCategories::xcode},
-    {deviceSupportLocation.type, &platform::DeveloperCategories::xcode},
+bool whereXcodeIs(const platform::DeveloperCategories &categories)
+{
+    return categories.xcode.offered;
+}
+
+bool whereSimulatorsAre(const platform::DeveloperCategories &categories)
+{
+    return categories.simulators.offered;
+}
+
+bool whereCrashReportsAreTheUsers(const platform::DeveloperCategories &categories)
+{
+    return categories.crashReportsInHome;
+}
+
+const TypeFoundWhere typesFoundWhere[] = {
+    {derivedDataLocation.type, whereXcodeIs},
+    {moduleCacheLocation.type, whereXcodeIs},
+    {archivesLocation.type, whereXcodeIs},
+    {deviceSupportLocation.type, whereXcodeIs},
     // Kept in Xcode's archives and builds.
-    {ArtefactType::dsym, &platform::DeveloperCategories::xcode},
-    {ArtefactType::coreSimulatorUnavailableDevice, &platform::DeveloperCategories::simulators},
-    {ArtefactType::coreSimulatorRuntime, &platform::DeveloperCategories::simulators},
+    {ArtefactType::dsym, whereXcodeIs},
+    // Xcode's own cache, though the system caches look for it.
+    {ArtefactType::xcodeCache, whereXcodeIs},
+    {ArtefactType::diagnosticReports, whereCrashReportsAreTheUsers},
+    {ArtefactType::coreSimulatorUnavailableDevice, whereSimulatorsAre},
+    {ArtefactType::coreSimulatorRuntime, whereSimulatorsAre},
 };
 
 QString joined(const QString &folder, const QString &relative)
@@ -196,10 +215,11 @@ bool isLowercaseOrNumeric(char32_t codePoint)
 } // namespace
 
 SystemPathsScanner::SystemPathsScanner(Options options, std::optional<QString> homeOverride,
-                                       const platform::FileSystem &fs)
+                                       const platform::FileSystem &fs, const platform::DeveloperCategories &categories)
     : m_options(options)
     , m_homeOverride(std::move(homeOverride))
     , m_fs(&fs)
+    , m_categories(categories)
 {
 }
 
@@ -337,17 +357,21 @@ QList<ArtefactItem> SystemPathsScanner::packageManagerCacheItems() const
 
 QList<ArtefactItem> SystemPathsScanner::osCacheItems() const
 {
+    // The category is offered everywhere but holds on each system only the
+    // places that system keeps: Homebrew's cache on Linux, not a Mac's crash
+    // reports or Xcode's cache.
     QList<ArtefactItem> items;
-    for (const Location &location : osCacheLocations)
-        appendIfPresent(*this, location, items);
+    for (const Location &location : osCacheLocations) {
+        if (canBeFound(location.type, m_categories))
+            appendIfPresent(*this, location, items);
+    }
     return items;
 }
 
 bool canBeFound(ArtefactType type, const platform::DeveloperCategories &categories)
 {
-    return std::none_of(std::begin(categoryTypes), std::end(categoryTypes), [&](const CategoryType &row) {
-        return row.type == type && !(categories.*row.category).offered;
-    });
+    return std::none_of(std::begin(typesFoundWhere), std::end(typesFoundWhere),
+                        [&](const TypeFoundWhere &row) { return row.type == type && !row.found(categories); });
 }
 
 } // namespace tarnel

@@ -31,9 +31,14 @@ public:
         std::optional<QDateTime> lastModified;
     };
 
-    // Without a home override the user's home folder ($HOME) is used.
-    explicit SystemPathsScanner(Options options, std::optional<QString> homeOverride = std::nullopt,
-                                const platform::FileSystem &fs = platform::posixFileSystem());
+    // Without a home override the user's home folder ($HOME) is used. The
+    // system caches look only in the places whose type these categories say
+    // the system holds (canBeFound); a whole group the system does not offer
+    // is switched off in the options instead (offeredScanSettings).
+    explicit SystemPathsScanner(
+        Options options, std::optional<QString> homeOverride = std::nullopt,
+        const platform::FileSystem &fs = platform::posixFileSystem(),
+        const platform::DeveloperCategories &categories = platform::platformTables().developerCategories);
 
     QString homeFolder() const;
 
@@ -59,12 +64,15 @@ private:
     Options m_options;
     std::optional<QString> m_homeOverride;
     const platform::FileSystem *m_fs = nullptr;
+    platform::DeveloperCategories m_categories;
 };
 
 // Whether a scan can find artefacts of `type` on a system that offers these
 // developer categories. A type that only the locations of a category hold
-// (Xcode's folders and the symbols they keep, the simulators) cannot be found
-// where the category is not offered; a project's folders are found anywhere.
+// (Xcode's folders, its cache and the symbols they keep, the simulators)
+// cannot be found where the category is not offered, nor crash reports where
+// the system writes none into the home folder; a project's folders are found
+// anywhere.
 bool canBeFound(ArtefactType type,
                 const platform::DeveloperCategories &categories = platform::platformTables().developerCategories);
 

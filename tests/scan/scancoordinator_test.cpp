@@ -807,7 +807,9 @@ TEST_F(ScanCoordinatorTest, CategoriesTheSystemDoesNotOfferAreNotScannedWhatever
     m_home.file(QStringLiteral("Library/Developer/CoreSimulator/Devices/%1/data/disk.img").arg(udid), 9000)
         .file(QStringLiteral("Library/Developer/Xcode/DerivedData/App-abcdefghijklmnopqrstu/x.o"), 100)
         .file(QStringLiteral(".npm/_cacache/index"), 100)
-        .file(platform::homeCacheFolder() + QStringLiteral("/Homebrew/bottle.tar.gz"), 100);
+        .file(platform::homeCacheFolder() + QStringLiteral("/Homebrew/bottle.tar.gz"), 100)
+        .file(QStringLiteral("Library/Logs/DiagnosticReports/App.ips"), 100)
+        .file(platform::homeCacheFolder() + QStringLiteral("/com.apple.dt.Xcode/cache.db"), 100);
     writeFakeExecutable(
         m_tools.filePath(QStringLiteral("xcrun")),
         {{QStringLiteral("--find simctl"), printing("/bin/simctl")},
@@ -833,9 +835,9 @@ TEST_F(ScanCoordinatorTest, CategoriesTheSystemDoesNotOfferAreNotScannedWhatever
     std::set<ArtefactType> macTypes;
     for (const ArtefactItem &item : runToEnd(coordinator(stored), {}).outcome.result.artefacts)
         macTypes.insert(item.artefactType);
-    EXPECT_EQ(macTypes,
-              (std::set<ArtefactType>{ArtefactType::npmCache, ArtefactType::homebrewCache, ArtefactType::derivedData,
-                                      ArtefactType::coreSimulatorUnavailableDevice}));
+    EXPECT_EQ(macTypes, (std::set<ArtefactType>{ArtefactType::npmCache, ArtefactType::homebrewCache,
+                                                ArtefactType::derivedData, ArtefactType::coreSimulatorUnavailableDevice,
+                                                ArtefactType::diagnosticReports, ArtefactType::xcodeCache}));
 }
 
 TEST_F(ScanCoordinatorTest, WaitingBeforeTheScanStartedRunsItHereWithoutDeadlock)

@@ -1,6 +1,7 @@
 #include "scan/systempathsscanner.h"
 
 #include "platform/files/datafolder.h"
+#include "platform/platformtables.h"
 
 #include "support/fakehome.h"
 #include "support/faultyfilesystem.h"
@@ -164,7 +165,10 @@ TEST(SystemPaths, EveryLocationInGroupOrder)
     for (const QString &folder : folders)
         home.folder(folder);
 
-    const QList<ArtefactItem> items = SystemPathsScanner(allOn(), home.root()).scan();
+    // A Mac's categories: every location is one it keeps.
+    const QList<ArtefactItem> items = SystemPathsScanner(allOn(), home.root(), platform::posixFileSystem(),
+                                                         platform::macTables().developerCategories)
+                                          .scan();
     EXPECT_EQ(
         displayNames(items),
         (QStringList{QStringLiteral("App"), QStringLiteral("Xcode Archives"), QStringLiteral("iOS DeviceSupport"),
@@ -237,7 +241,7 @@ TEST(SystemPaths, HomeUnderAProtectedFolderProtectsEverything)
     TreeBuilder home(volume.path(QStringLiteral("Backup/dev")));
     home.folder(QStringLiteral("Library/Developer/Xcode/DerivedData/App-abcdefghijklmnopqrstuvwxyz"))
         .folder(QStringLiteral(".npm"))
-        .folder(QStringLiteral("Library/Logs/DiagnosticReports"));
+        .folder(cached("Homebrew"));
     const QList<ArtefactItem> items = SystemPathsScanner(allOn(), home.root()).scan();
     ASSERT_EQ(items.size(), 3);
     for (const ArtefactItem &item : items) {
@@ -259,4 +263,42 @@ TEST(SystemPaths, DefaultHomeIsTheUsersHome)
     const QList<ArtefactItem> items = scanner.scan();
     ASSERT_EQ(items.size(), 1);
     EXPECT_EQ(items.first().path, home.path(QStringLiteral(".gradle/caches")));
+}
+
+// A Linux scan listed a Mac's crash reports as Safe and Xcode's cache among
+// the system caches. Each system's system caches look only where it keeps
+// them: a Mac in all three places, Linux only in Homebrew's cache.
+TEST(SystemPaths, TheSystemCachesLookOnlyWhereTheSystemKeepsThem)
+{
+    FakeHome fake;
+    TreeBuilder home(fake.path());
+    home.folder(QStringLiteral("Library/Logs/DiagnosticReports"))
+        .folder(QStringLiteral(".cache/com.apple.dt.Xcode"))
+        .folder(QStringLiteral("Library/Caches/com.apple.dt.Xcode"))
+        .folder(cached("Homebrew"));
+    const struct {
+        const char *system;
+        const platform::DeveloperCategories &categories;
+        QList<ArtefactType> found;
+    } cases[] = {
+        {"macOS",
+         platform::macTables().developerCategories,
+         {ArtefactType::diagnosticReports, ArtefactType::xcodeCache, ArtefactType::homebrewCache}},
+        {"Linux", platform::linuxTables().developerCategories, {ArtefactType::homebrewCache}},
+    };
+    SystemPathsScanner::Options os;
+    os.includeOSCaches = true;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.system);
+        const QList<ArtefactItem> items =
+            SystemPathsScanner(os, std::nullopt, platform::posixFileSystem(), c.categories).scan();
+        QList<ArtefactType> types;
+        for (const ArtefactItem &item : items)
+            types.append(item.artefactType);
+        EXPECT_EQ(types, c.found);
+        // What the scan finds is what the ignore rules' type menu offers.
+        for (ArtefactType type :
+             {ArtefactType::diagnosticReports, ArtefactType::xcodeCache, ArtefactType::homebrewCache})
+            EXPECT_EQ(canBeFound(type, c.categories), c.found.contains(type)) << rawValue(type).toStdString();
+    }
 }

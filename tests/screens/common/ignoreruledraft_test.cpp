@@ -284,15 +284,21 @@ TEST(IgnoreRuleDraft, DefaultsToAnEmptyPathPatternForNodeModules)
 }
 
 // The type menu offered Xcode's and the simulators' types on Linux, where
-// neither is scanned. A Mac offers every type; Linux every type its scan can
-// find (a project's Pods or Carthage build among them), and a type that only
-// a Mac holds just where the sheet was opened from an artefact of it.
+// neither is scanned, and a Mac's crash reports and Xcode's cache. A Mac
+// offers every type; Linux every type its scan can find (a project's Pods or
+// Carthage build among them, Homebrew's cache), and a type that only a Mac
+// holds just where the sheet was opened from an artefact of it.
 TEST(IgnoreRuleTypes, ASystemOffersTheTypesItsScanCanFind)
 {
-    const QList<ArtefactType> macOnly{ArtefactType::derivedData,         ArtefactType::moduleCache,
-                                      ArtefactType::xcodeArchive,        ArtefactType::dsym,
-                                      ArtefactType::iosDeviceSupport,    ArtefactType::coreSimulatorUnavailableDevice,
-                                      ArtefactType::coreSimulatorRuntime};
+    const QList<ArtefactType> macOnly{ArtefactType::derivedData,
+                                      ArtefactType::moduleCache,
+                                      ArtefactType::xcodeArchive,
+                                      ArtefactType::dsym,
+                                      ArtefactType::iosDeviceSupport,
+                                      ArtefactType::coreSimulatorUnavailableDevice,
+                                      ArtefactType::coreSimulatorRuntime,
+                                      ArtefactType::diagnosticReports,
+                                      ArtefactType::xcodeCache};
     const auto without = [](QList<ArtefactType> types, const QList<ArtefactType> &left) {
         types.removeIf([&left](ArtefactType type) { return left.contains(type); });
         return types;
