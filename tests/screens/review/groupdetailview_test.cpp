@@ -1208,6 +1208,64 @@ TEST(GroupDetailView, LayoutHoldsWithAndWithoutThePanelAtEveryWindowSize)
     }
 }
 
+// At scale 2 on a 1366 × 768 screen the window is 683 points wide: beside
+// the detail panel the cards were squeezed to about 240 points, every action
+// bar cut to "Show in File Manager  Ignore  De" and reasons wrapped a word a
+// line. The panel gives way first, down to its own minimum, and past that
+// the cards' action bars wrap: at every width no control's title is cut.
+TEST(GroupDetailView, NoCardControlIsCutBesideThePanelAtAnyWindowWidth)
+{
+    GroupScreen screen;
+    ArtefactItem gradle = screen.item(QStringLiteral("app/android/build"), SafetyLevel::safe, 2'600'000'000);
+    gradle.displayName = QStringLiteral("Gradle build");
+    gradle.reason = QStringLiteral("Gradle project build output.");
+    gradle.rebuildHint = QStringLiteral("./gradlew build");
+    ArtefactItem cache = screen.item(QStringLiteral("app/.gradle"), SafetyLevel::rebuildableButCostly, 1'900'000'000);
+    cache.displayName = QStringLiteral("Gradle cache");
+    cache.reason = QStringLiteral("Gradle global cache shared across builds.");
+    cache.isRecentlyActive = true;
+    screen.harness.showScan(ScreenHarness::resultOf({gradle, cache}));
+    GroupDetailView &view = screen.open(screen.projectGroup(QStringLiteral("app")));
+    screen.store().navigation().setDetailItemID(cache.id);
+    screen.settle();
+    ItemDetailPanel *panel = view.detailPanel();
+    ASSERT_NE(panel, nullptr);
+    ArtefactCardListView &cards = screen.cards();
+    const int oneLine = cards.cardDelegate()->oneLineActionBarCardWidth();
+
+    // 683: the window at scale 2 on 1366 × 768; 640 on 1280 × 800.
+    for (const int width : {1600, 1180, 720, 683, 640, 620}) {
+        SCOPED_TRACE(::testing::Message() << "width " << width);
+        view.resize(width, 700);
+        screen.settle();
+        const QStringList faults = layoutFaults(&view, QStringLiteral("group"), QStringLiteral("with the panel"));
+        EXPECT_EQ(faults, QStringList()) << qPrintable(faults.join(u'\n'));
+        const int cardWidth = cards.visualRect(cards.cardModel()->index(0)).width();
+        EXPECT_EQ(panel->width(), screen.find(QStringLiteral("detailPanelSlot"))->width());
+        EXPECT_GE(panel->width(), panel->minimumSizeHint().width());
+        EXPECT_LE(panel->width(), ItemDetailPanel::panelWidth);
+        // The panel gives way before the cards do: narrower than its full
+        // width only while the cards' bars would otherwise wrap, and the
+        // bars wrap only once the panel is at its minimum.
+        if (panel->width() < ItemDetailPanel::panelWidth) {
+            EXPECT_LE(cardWidth, oneLine);
+        }
+        if (cardWidth < oneLine) {
+            EXPECT_EQ(panel->width(), panel->minimumSizeHint().width());
+        }
+        for (int row = 0; row < cards.cardModel()->rowCount(); ++row) {
+            const QRect card = cards.visualRect(cards.cardModel()->index(row));
+            for (const CardControl control : {CardControl::reveal, CardControl::ignore, CardControl::details})
+                EXPECT_TRUE(card.contains(cards.controlRect(row, control))) << row << " " << int(control);
+        }
+        saveScreenshot(&view, QStringLiteral("group-panel-at-%1").arg(width));
+    }
+    // The default window keeps the panel at its full width.
+    view.resize(1180, 760);
+    screen.settle();
+    EXPECT_EQ(panel->width(), ItemDetailPanel::panelWidth);
+}
+
 // The cards and the detail panel scroll up and down, never sideways; the
 // cards' bar stays whether they fill the window or not, so nothing moves
 // sideways when they come and go. Neither page is a Tab stop: Tab runs
