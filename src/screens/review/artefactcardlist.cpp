@@ -203,6 +203,20 @@ void ArtefactCardListView::setFocusedControl(CardControl control)
     announceFocus();
 }
 
+void ArtefactCardListView::returnFocusTo(const QUuid &id, CardControl control)
+{
+    const int row = m_model->rowOf(id);
+    if (row >= 0) {
+        setCurrentIndex(m_model->index(row));
+        m_focusedControl = control;
+    }
+    // Given back, as by a closed popup: the focus follower leaves the page
+    // where it is, and only the control is brought into view below.
+    setFocus(Qt::PopupFocusReason);
+    m_keyboardFocus = true;
+    announceFocus();
+}
+
 void ArtefactCardListView::announceFocus()
 {
     const QModelIndex current = currentIndex();

@@ -14,6 +14,7 @@
 #include "widgets/layoutbuilder.h"
 #include "widgets/viewpieces.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFontMetricsF>
 #include <QGraphicsOpacityEffect>
@@ -462,8 +463,15 @@ void GroupDetailView::applySelectionBar(const GroupDetailScreen &screen)
 void GroupDetailView::applyDetail(const GroupDetailScreen &screen)
 {
     if (!screen.detail) {
-        if (m_panel)
+        if (m_panel) {
+            // The keyboard goes back to the card whose Details opened the
+            // panel before the panel goes, which would hand it to the
+            // screen's first control and scroll the page to its top.
+            const QWidget *focus = QApplication::focusWidget();
+            if (focus && m_panelSlot->isAncestorOf(focus))
+                m_cards->returnFocusTo(m_panel->item().id, CardControl::details);
             slidePanel(false);
+        }
         return;
     }
     if (!m_panel) {

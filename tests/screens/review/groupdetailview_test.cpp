@@ -32,6 +32,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextEdit>
@@ -214,6 +215,58 @@ TEST(GroupDetailView, EscapeClosesThePanelFirstThenTheGroup)
 
     QTest::keyClick(&view, Qt::Key_Escape);
     EXPECT_FALSE(screen.store().navigation().openedGroup().has_value());
+}
+
+// Escape with the keyboard in the detail panel handed it to "All Projects",
+// the screen's first control, and the page jumped to its top: it goes back
+// to the Details of the card that opened the panel, and that card stays in
+// view.
+TEST(GroupDetailView, EscapeInThePanelGivesTheKeyboardBackToTheCardThatOpenedIt)
+{
+    GroupScreen screen;
+    QList<ArtefactItem> items;
+    for (int i = 0; i < 8; ++i)
+        items.append(screen.item(QStringLiteral("shop/m%1/node_modules").arg(i), SafetyLevel::safe, 8000 - i));
+    screen.harness.showScan(ScreenHarness::resultOf(items));
+    GroupDetailView &view = screen.open(screen.projectGroup(QStringLiteral("shop")));
+    activate(&view);
+    ArtefactCardListView &cards = screen.cards();
+    QScrollBar *page = view.scrollArea()->verticalScrollBar();
+    const ArtefactItem &opened = items[5];
+
+    // Down the page to the sixth card, its Details opened from the keyboard.
+    cards.setFocus(Qt::TabFocusReason);
+    for (int step = 0;
+         step < 60
+         && !(screen.row(opened) == cards.currentIndex().row() && cards.focusedControl() == CardControl::details);
+         ++step)
+        QTest::keyClick(&cards, Qt::Key_Tab);
+    ASSERT_EQ(cards.currentIndex().row(), screen.row(opened));
+    QTest::keyClick(&cards, Qt::Key_Space);
+    screen.settle();
+    ASSERT_EQ(screen.store().navigation().detailItemID(), opened.id);
+    ASSERT_GT(page->value(), 0);
+
+    // Into the panel, as Tab gets there, then Escape.
+    QWidget *close = screen.find(QStringLiteral("detailPanelClose"));
+    ASSERT_TRUE(close);
+    close->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), close);
+    QTest::keyClick(close, Qt::Key_Escape);
+    screen.settle();
+    EXPECT_FALSE(screen.store().navigation().detailItemID().has_value());
+    EXPECT_EQ(screen.store().navigation().openedGroup(), screen.projectGroup(QStringLiteral("shop")));
+    EXPECT_EQ(QApplication::focusWidget(), &cards);
+    EXPECT_EQ(cards.currentIndex().row(), screen.row(opened));
+    EXPECT_EQ(cards.focusedControl(), CardControl::details);
+    EXPECT_TRUE(cards.showsFocusRing());
+    EXPECT_GT(page->value(), 0) << "the page went back to its top";
+    const QWidget *viewport = view.scrollArea()->viewport();
+    const QRect details = cards.controlRect(screen.row(opened), CardControl::details);
+    const QRect shown(cards.viewport()->mapTo(viewport, details.topLeft()), details.size());
+    EXPECT_TRUE(viewport->rect().contains(shown))
+        << "Details at " << shown.y() << " in a page " << viewport->height() << " tall";
+    saveScreenshot(&view, QStringLiteral("group-escape-from-panel"));
 }
 
 TEST(GroupDetailView, BackButtonClosesTheGroupThenTheDetailItem)
