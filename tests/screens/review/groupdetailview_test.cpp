@@ -11,6 +11,7 @@
 #include "platform/platformwords.h"
 #include "screens/support/keyboardfocus.h"
 #include "screens/support/layoutcheck.h"
+#include "screens/support/paintedtexts.h"
 #include "screens/support/screenharness.h"
 #include "support/colordistance.h"
 #include "support/futurewait.h"
@@ -29,11 +30,13 @@
 #include <QLabel>
 #include <QLayout>
 #include <QMenu>
+#include <QPainter>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStyleOptionViewItem>
 #include <QTest>
 #include <QTextEdit>
 
@@ -784,6 +787,69 @@ TEST(ArtefactCardList, IgnoreMenuItemsRevealAndTheDockerCard)
     dockerScreen.open(OpenedGroup::ecosystem(QStringLiteral("Docker")));
     dockerScreen.click(docker, CardControl::reveal);
     EXPECT_TRUE(dockerScreen.harness.workspace().selected.isEmpty());
+}
+
+// The tests clicked a card's controls through the same rectangles the list
+// hit-tests with, so Reveal and Ignore swapped there went unseen: here the
+// click lands where the title is painted, as the painter drew it, on a wide
+// card and on one whose action bar wraps beside the detail panel.
+TEST(ArtefactCardList, AClickWhereAControlsTitleIsPaintedRunsThatControl)
+{
+    GroupScreen screen;
+    const ArtefactItem first = screen.item(QStringLiteral("shop/node_modules"), SafetyLevel::safe, 3000);
+    const ArtefactItem second = screen.item(QStringLiteral("shop/dist"), SafetyLevel::safe, 2000);
+    screen.harness.showScan(ScreenHarness::resultOf({first, second}));
+    GroupDetailView &view = screen.open(screen.projectGroup(QStringLiteral("shop")));
+    ArtefactCardListView &cards = screen.cards();
+
+    // Where the card of `item` paints `title`, in the list's viewport.
+    const auto paintedAt = [&](const ArtefactItem &item, const QString &title) -> std::optional<QPoint> {
+        const QModelIndex index = cards.cardModel()->index(screen.row(item));
+        QStyleOptionViewItem option;
+        option.rect = cards.visualRect(index);
+        option.widget = &cards;
+        const QList<PaintedText> texts = paintedTexts(
+            cards.viewport()->size(), [&](QPainter &painter) { cards.cardDelegate()->paint(&painter, option, index); });
+        for (const PaintedText &text : texts) {
+            if (text.text == title)
+                return text.rect.center().toPoint();
+        }
+        return std::nullopt;
+    };
+    const auto clickPainted = [&](const ArtefactItem &item, const QString &title) {
+        const std::optional<QPoint> at = paintedAt(item, title);
+        ASSERT_TRUE(at) << title.toStdString() << " is painted";
+        QTest::mouseClick(cards.viewport(), Qt::LeftButton, {}, *at);
+        screen.settle();
+    };
+
+    const QString reveal = platform::platformWords().revealCommand;
+    for (const int width : {1180, 620}) {
+        SCOPED_TRACE(::testing::Message() << "width " << width);
+        view.resize(width, 760);
+        screen.settle();
+        for (const ArtefactItem &item : {first, second}) {
+            screen.harness.workspace().selected.clear();
+            clickPainted(item, reveal);
+            EXPECT_EQ(screen.harness.workspace().selected, (QList<QStringList>{{item.path}}));
+            EXPECT_FALSE(cards.ignoreMenu());
+
+            clickPainted(item, QStringLiteral("Ignore"));
+            ASSERT_TRUE(cards.ignoreMenu());
+            EXPECT_EQ(cards.ignoreMenu()->actions().first()->text(), QStringLiteral("Ignore this folder"));
+            cards.ignoreMenu()->close();
+            screen.settle();
+            EXPECT_EQ(screen.harness.workspace().selected.size(), 1);
+
+            clickPainted(item, QStringLiteral("Details"));
+            EXPECT_EQ(screen.store().navigation().detailItemID(), item.id);
+            EXPECT_EQ(screen.harness.workspace().selected.size(), 1);
+        }
+    }
+    // Beside the panel at 620 the bar wrapped: the clicks followed it.
+    const CardGeometry wrapped = cards.cardDelegate()->geometry(cards.cardModel()->card(0),
+                                                                cards.visualRect(cards.cardModel()->index(0)).width());
+    EXPECT_GT(wrapped.details.top(), wrapped.reveal.bottom());
 }
 
 TEST(ArtefactCardList, OnlyTheOpenCardHasTheBorderAToggleChangesOneCardAndNothingShifts)
