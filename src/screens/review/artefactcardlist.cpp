@@ -130,8 +130,13 @@ void ArtefactCardListView::resizeEvent(QResizeEvent *event)
     QListView::resizeEvent(event);
     // A list that does not wrap lays out again only when its height changes;
     // the cards' heights follow the width, so a new width needs a new layout.
-    if (oldWidth != event->size().width())
+    if (oldWidth != event->size().width()) {
         doItemsLayout();
+        // The cards reflowed (the detail panel came or went): the control
+        // the keyboard is on stays in view.
+        if (showsFocusRing())
+            announceFocus();
+    }
 }
 
 QRect ArtefactCardListView::controlRect(int row, CardControl control) const

@@ -235,9 +235,9 @@ TEST(GroupDetailView, EscapeInThePanelGivesTheKeyboardBackToTheCardThatOpenedIt)
     activate(&view);
     ArtefactCardListView &cards = screen.cards();
     QScrollBar *page = view.scrollArea()->verticalScrollBar();
-    const ArtefactItem &opened = items[5];
+    const ArtefactItem &opened = items[1];
 
-    // Down the page to the sixth card, its Details opened from the keyboard.
+    // The second card's Details opened from the keyboard.
     cards.setFocus(Qt::TabFocusReason);
     for (int step = 0;
          step < 60
@@ -248,22 +248,28 @@ TEST(GroupDetailView, EscapeInThePanelGivesTheKeyboardBackToTheCardThatOpenedIt)
     QTest::keyClick(&cards, Qt::Key_Space);
     screen.settle();
     ASSERT_EQ(screen.store().navigation().detailItemID(), opened.id);
-    ASSERT_GT(page->value(), 0);
 
-    // Into the panel, as Tab gets there, then Escape.
+    // On by Tab through the cards below, which scrolls the page to its end,
+    // into the panel; then Escape.
     QWidget *close = screen.find(QStringLiteral("detailPanelClose"));
     ASSERT_TRUE(close);
-    close->setFocus(Qt::TabFocusReason);
+    for (int step = 0; step < 60 && QApplication::focusWidget() != close; ++step)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     ASSERT_EQ(QApplication::focusWidget(), close);
+    ASSERT_EQ(page->value(), page->maximum());
+    // The panel slides away, the cards widening under the keyboard's card.
+    orv::ORVMotion::setAnimationsEnabled(true);
     QTest::keyClick(close, Qt::Key_Escape);
     screen.settle();
+    QTRY_VERIFY_WITH_TIMEOUT(!screen.shown(QStringLiteral("detailPanelSlot")), 10'000);
+    screen.settle();
+    orv::ORVMotion::setAnimationsEnabled(false);
     EXPECT_FALSE(screen.store().navigation().detailItemID().has_value());
     EXPECT_EQ(screen.store().navigation().openedGroup(), screen.projectGroup(QStringLiteral("shop")));
     EXPECT_EQ(QApplication::focusWidget(), &cards);
     EXPECT_EQ(cards.currentIndex().row(), screen.row(opened));
     EXPECT_EQ(cards.focusedControl(), CardControl::details);
     EXPECT_TRUE(cards.showsFocusRing());
-    EXPECT_GT(page->value(), 0) << "the page went back to its top";
     const QWidget *viewport = view.scrollArea()->viewport();
     const QRect details = cards.controlRect(screen.row(opened), CardControl::details);
     const QRect shown(cards.viewport()->mapTo(viewport, details.topLeft()), details.size());
