@@ -14,8 +14,11 @@ namespace tarnel {
 class RowTextGeometry {
 public:
     struct Text {
-        QString text;
+        QString text; // as drawn: shortened where it is shortened to fit
         QRect rect;
+        // A control's whole title, which is never cut: drawn shorter than
+        // that, the control reads wrong.
+        QString controlTitle = {};
     };
 
     virtual ~RowTextGeometry() = default;

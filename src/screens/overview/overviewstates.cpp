@@ -13,6 +13,7 @@
 #include "widgets/fittedtext.h"
 #include "widgets/layoutbuilder.h"
 #include "widgets/paintedbutton.h"
+#include "widgets/tabchain.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -166,6 +167,7 @@ void ScanIssuesView::setIssues(const QList<ScanIssue> &issues)
         return;
     m_issues = issues;
     clearLayout(m_lines);
+    QList<QWidget *> lines;
     for (const QString &line : scanIssueLines(issues)) {
         // Paths and names come from outside: plain text on two lines,
         // shortened in the middle beyond them.
@@ -173,7 +175,12 @@ void ScanIssuesView::setIssues(const QList<ScanIssue> &issues)
                                          QStringLiteral("scanIssueLine"));
         label->setMaximumLines(scanIssueLineCount);
         m_lines->addWidget(label);
+        lines.append(label);
     }
+    // Made after the rest of the screen, the lines would come first in the
+    // Tab chain; Tab reaches them where they are read, below the banner and
+    // above the buttons.
+    chainTabStopsAt(this, lines);
     if (const auto more = scanIssuesMoreText(issues))
         m_lines->addWidget(
             textLabel(*more, AppTheme::labelFont(), AppTheme::textTertiary(), QStringLiteral("scanIssuesMore")));

@@ -54,6 +54,13 @@ QSizeF iconLabelSize(const QFontMetricsF &metrics, const QString &text, qreal ic
     return iconLabelSize(metrics, metrics.horizontalAdvance(text), iconSide);
 }
 
+// The text of a symbol and text label placed in `rect`, as it is drawn:
+// shortened where the rectangle is narrower than the text.
+QString shownIconLabelText(const QRectF &rect, qreal iconSide, const QString &text, const QFont &font)
+{
+    return QFontMetricsF(font).elidedText(text, Qt::ElideRight, rect.width() - iconSide - iconSpacing);
+}
+
 void paintIconLabel(QPainter &painter, const QRectF &rect, const QString &symbol, qreal iconSide, const QString &text,
                     const QFont &font, const QColor &color)
 {
@@ -62,8 +69,8 @@ void paintIconLabel(QPainter &painter, const QRectF &rect, const QString &symbol
     const QRectF textRect = rect.adjusted(iconSide + iconSpacing, 0, 0, 0);
     painter.setFont(font);
     painter.setPen(color);
-    const QString shown = QFontMetricsF(font).elidedText(text, Qt::ElideRight, textRect.width());
-    painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
+    painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                     shownIconLabelText(rect, iconSide, text, font));
 }
 
 QPixmap renderedPixmap(QWidget &widget, qreal ratio)
@@ -142,10 +149,27 @@ qreal ArtefactCardDelegate::textWidth(const QFontMetricsF &metrics, QHash<QStrin
     return *cache.insert(text, metrics.horizontalAdvance(text));
 }
 
+CardPartSizes ArtefactCardDelegate::actionSizes() const
+{
+    static const QSizeF reveal = iconLabelSize(m_labelMetrics, revealTitle(), actionIconSide);
+    static const QSizeF ignore = iconLabelSize(m_labelMetrics, ignoreTitle(), actionIconSide);
+    static const QSizeF details = iconLabelSize(m_labelMetrics, detailsTitle(), actionIconSide);
+    CardPartSizes sizes;
+    sizes.reveal = reveal;
+    sizes.ignore = ignore;
+    sizes.details = details;
+    return sizes;
+}
+
+int ArtefactCardDelegate::oneLineActionBarCardWidth() const
+{
+    return int(std::ceil(tarnel::oneLineActionBarCardWidth(actionSizes())));
+}
+
 CardPartSizes ArtefactCardDelegate::partSizes(const ArtefactItem &item, bool withName) const
 {
     const qreal ratio = m_view->devicePixelRatioF();
-    CardPartSizes sizes;
+    CardPartSizes sizes = actionSizes();
     sizes.checkbox = QSizeF(checkboxSide, checkboxSide);
     const qreal nameWidth = withName ? textWidth(m_nameMetrics, m_nameWidths, oneLineText(item.displayName)) : 0;
     sizes.name = QSizeF(std::ceil(nameWidth), std::ceil(m_nameMetrics.height()));
@@ -162,12 +186,6 @@ CardPartSizes ArtefactCardDelegate::partSizes(const ArtefactItem &item, bool wit
         const qreal hintWidth = textWidth(m_labelMetrics, m_hintWidths, oneLineText(*item.rebuildHint));
         sizes.hint = iconLabelSize(m_labelMetrics, hintWidth, hintIconSide);
     }
-    static const QSizeF reveal = iconLabelSize(m_labelMetrics, revealTitle(), actionIconSide);
-    static const QSizeF ignore = iconLabelSize(m_labelMetrics, ignoreTitle(), actionIconSide);
-    static const QSizeF details = iconLabelSize(m_labelMetrics, detailsTitle(), actionIconSide);
-    sizes.reveal = reveal;
-    sizes.ignore = ignore;
-    sizes.details = details;
     return sizes;
 }
 
@@ -265,18 +283,24 @@ QList<RowTextGeometry::Text> ArtefactCardDelegate::rowTexts(const QRect &row, co
         {QStringLiteral("safety badge"), geometry.badge},
         {shownPath(item, geometry), geometry.path},
         {oneLineText(item.rebuildHint.value_or(QString())), geometry.hint},
+    };
+    const QList<std::pair<QString, QRectF>> controls = {
         {revealTitle(), geometry.reveal},
         {ignoreTitle(), geometry.ignore},
         {detailsTitle(), geometry.details},
     };
+    // Rounded out to whole pixels, neighbours may touch: compare the
+    // rectangles one pixel in from each side.
+    const auto inRow = [&row](const QRectF &rect) {
+        return rect.translated(row.topLeft()).toAlignedRect().adjusted(0, 0, -1, -1);
+    };
     QList<Text> texts;
     for (const auto &[text, rect] : parts) {
-        if (rect.isEmpty())
-            continue;
-        // Rounded out to whole pixels, neighbours may touch: compare the
-        // rectangles one pixel in from each side.
-        texts.append({text, rect.translated(row.topLeft()).toAlignedRect().adjusted(0, 0, -1, -1)});
+        if (!rect.isEmpty())
+            texts.append({text, inRow(rect)});
     }
+    for (const auto &[title, rect] : controls)
+        texts.append({shownIconLabelText(rect, actionIconSide, title, AppTheme::labelFont()), inRow(rect), title});
     return texts;
 }
 

@@ -41,6 +41,9 @@ public:
     explicit ArtefactCardDelegate(ArtefactCardListView *view);
 
     CardGeometry geometry(const ArtefactCardState &card, qreal width) const;
+    // The narrowest card whose action bar stands on one line; every card's
+    // bar has the same controls.
+    int oneLineActionBarCardWidth() const;
     // The style's focus ring around the control the keyboard is on: the
     // control's rectangle (card coordinates) grown by these margins, so that
     // the ring stands clear of its symbol and text, with these corners.
@@ -80,6 +83,8 @@ private:
     // name is measured only for a card that is painted or hit-tested
     // (`withName`).
     CardPartSizes partSizes(const ArtefactItem &item, bool withName) const;
+    // The action bar's controls, the same on every card.
+    CardPartSizes actionSizes() const;
     CardGeometry layOut(const ArtefactCardState &card, qreal width, bool withName) const;
     qreal textWidth(const QFontMetricsF &metrics, QHash<QString, qreal> &cache, const QString &text) const;
     // The slot of `width` in each row's remembered heights, taking the

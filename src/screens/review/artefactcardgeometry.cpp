@@ -1,6 +1,7 @@
 #include "screens/review/artefactcardgeometry.h"
 
 #include <algorithm>
+#include <array>
 
 namespace tarnel {
 
@@ -67,18 +68,61 @@ CardGeometry layOutCard(qreal width, const CardPartSizes &sizes, const CardMetri
     geometry.divider = QRectF(left, y, inner, metrics.dividerHeight);
     y += metrics.dividerHeight + metrics.spacing;
 
-    // Action bar: reveal and ignore at the leading edge, details at the trailing one.
-    const qreal bar = std::max({sizes.reveal.height(), sizes.ignore.height(), sizes.details.height()});
-    geometry.reveal = QRectF(QPointF(left, y + (bar - sizes.reveal.height()) / 2), sizes.reveal);
-    geometry.ignore = QRectF(
-        QPointF(geometry.reveal.right() + metrics.actionSpacing, y + (bar - sizes.ignore.height()) / 2), sizes.ignore);
-    const qreal detailsLeft = std::max(right - sizes.details.width(),
-                                       geometry.ignore.right() + metrics.minimumActionSpacer);
-    geometry.details = QRectF(QPointF(detailsLeft, y + (bar - sizes.details.height()) / 2), sizes.details);
-    y += bar;
+    // Action bar: reveal and ignore at the leading edge, details at the
+    // trailing edge of its line. A control that would pass the trailing edge
+    // starts the next line, so a title is never cut.
+    struct Action {
+        QSizeF size;
+        qreal spacingBefore;
+        QRectF *rect;
+    };
+    const std::array<Action, 3> actions{{{sizes.reveal, 0, &geometry.reveal},
+                                         {sizes.ignore, metrics.actionSpacing, &geometry.ignore},
+                                         {sizes.details, metrics.minimumActionSpacer, &geometry.details}}};
+    std::array<int, 3> lineOf{};
+    std::array<qreal, 3> offset{};
+    std::array<qreal, 3> lineHeight{};
+    int line = 0;
+    qreal lineEnd = 0;
+    for (std::size_t index = 0; index < actions.size(); ++index) {
+        const Action &action = actions[index];
+        qreal start = index == 0 ? 0 : lineEnd + action.spacingBefore;
+        if (index > 0 && start + action.size.width() > inner) {
+            ++line;
+            start = 0;
+        }
+        lineOf[index] = line;
+        offset[index] = start;
+        lineEnd = start + action.size.width();
+        lineHeight[line] = std::max(lineHeight[line], action.size.height());
+    }
+    // Details keeps to the trailing edge of whichever line it is on.
+    offset.back() = std::max(offset.back(), inner - actions.back().size.width());
+    std::array<qreal, 3> lineTop{};
+    for (int each = 0; each <= line; ++each) {
+        lineTop[each] = y;
+        y += lineHeight[each] + (each < line ? metrics.actionLineSpacing : 0);
+    }
+    for (std::size_t index = 0; index < actions.size(); ++index) {
+        const Action &action = actions[index];
+        const int on = lineOf[index];
+        *action.rect = QRectF(QPointF(left + offset[index], lineTop[on] + (lineHeight[on] - action.size.height()) / 2),
+                              action.size);
+    }
 
     geometry.height = y + metrics.padding;
     return geometry;
+}
+
+qreal oneLineActionBarCardWidth(const CardPartSizes &sizes, const CardMetrics &metrics)
+{
+    return 2 * metrics.padding + sizes.reveal.width() + metrics.actionSpacing + sizes.ignore.width()
+           + metrics.minimumActionSpacer + sizes.details.width();
+}
+
+int detailPanelWidth(int screenWidth, int cardsColumnWidth, int panelMinimum, int panelWidth)
+{
+    return std::clamp(screenWidth - cardsColumnWidth, std::min(panelMinimum, panelWidth), panelWidth);
 }
 
 } // namespace tarnel

@@ -12,6 +12,12 @@
 // │ ──────────────────────────────────────────────────────────── │
 // │ [Reveal in Finder] │12│ [Ignore]          ≥8        [Details]│
 // ╰──────────────────────────────────────────────────────────────╯
+//
+// Narrower than the action bar on one line, the bar wraps instead of
+// cutting a title: a control that would pass the trailing edge starts a
+// line of its own, 8 below.
+// │ [Reveal in Finder] │12│ [Ignore]  │
+// │                          [Details]│
 
 #include <QRectF>
 #include <QSizeF>
@@ -29,6 +35,7 @@ struct CardMetrics {
     qreal sizeSpacing = 8;    // size text to badge
     qreal actionSpacing = 12; // reveal to ignore
     qreal minimumActionSpacer = 8;
+    qreal actionLineSpacing = 8; // between the action bar's lines once it wraps
     qreal dividerHeight = 1;
     qreal gap = 12; // between cards
 };
@@ -68,5 +75,15 @@ struct CardGeometry {
 
 // Rectangles relative to the card's top-left corner for a card `width` wide.
 CardGeometry layOutCard(qreal width, const CardPartSizes &sizes, const CardMetrics &metrics = {});
+
+// The narrowest card whose action bar stands on one line; a narrower card
+// wraps it.
+qreal oneLineActionBarCardWidth(const CardPartSizes &sizes, const CardMetrics &metrics = {});
+
+// The detail panel's width beside the cards in a screen `screenWidth` wide.
+// The panel gives way first: it keeps `panelWidth` while the cards' column
+// keeps `cardsColumnWidth`, and narrows down to `panelMinimum` before the
+// cards' column is narrowed at all.
+int detailPanelWidth(int screenWidth, int cardsColumnWidth, int panelMinimum, int panelWidth);
 
 } // namespace tarnel

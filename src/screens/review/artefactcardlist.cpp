@@ -130,8 +130,13 @@ void ArtefactCardListView::resizeEvent(QResizeEvent *event)
     QListView::resizeEvent(event);
     // A list that does not wrap lays out again only when its height changes;
     // the cards' heights follow the width, so a new width needs a new layout.
-    if (oldWidth != event->size().width())
+    if (oldWidth != event->size().width()) {
         doItemsLayout();
+        // The cards reflowed (the detail panel came or went): the control
+        // the keyboard is on stays in view.
+        if (showsFocusRing())
+            announceFocus();
+    }
 }
 
 QRect ArtefactCardListView::controlRect(int row, CardControl control) const
@@ -200,6 +205,20 @@ void ArtefactCardListView::setFocusedControl(CardControl control)
     if (m_focusedControl == control)
         return;
     m_focusedControl = control;
+    announceFocus();
+}
+
+void ArtefactCardListView::returnFocusTo(const QUuid &id, CardControl control)
+{
+    const int row = m_model->rowOf(id);
+    if (row >= 0) {
+        setCurrentIndex(m_model->index(row));
+        m_focusedControl = control;
+    }
+    // Given back, as by a closed popup: the focus follower leaves the page
+    // where it is, and only the control is brought into view below.
+    setFocus(Qt::PopupFocusReason);
+    m_keyboardFocus = true;
     announceFocus();
 }
 

@@ -45,6 +45,10 @@ public:
     CardControl focusedControl() const { return m_focusedControl; }
     bool showsFocusRing() const { return m_keyboardFocus && hasFocus(); }
     void setFocusedControl(CardControl control);
+    // Gives the keyboard back to `control` of the card showing `id` (the
+    // list itself when no card shows it), as a closing panel does: the page
+    // stays where it is unless the control is out of view.
+    void returnFocusTo(const QUuid &id, CardControl control);
     // Runs what a click on the control does.
     void activate(int row, CardControl control);
     // The Ignore menu while it is open.

@@ -14,6 +14,7 @@
 #include "widgets/layoutbuilder.h"
 #include "widgets/viewpieces.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFontMetricsF>
 #include <QGraphicsOpacityEffect>
@@ -23,6 +24,7 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QVariantAnimation>
 
@@ -160,21 +162,6 @@ private:
     QList<QWidget *> m_buttons;
 };
 
-// Holds the panel at its full width against the slot's leading edge, so a
-// narrowing slot slides it out past the trailing edge.
-class PanelSlot final : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void resizeEvent(QResizeEvent *event) override
-    {
-        QWidget::resizeEvent(event);
-        for (QWidget *child : findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
-            child->setGeometry(0, 0, ItemDetailPanel::panelWidth, height());
-    }
-};
-
 QEasingCurve easeInOut()
 {
     QEasingCurve curve(QEasingCurve::BezierSpline);
@@ -202,6 +189,38 @@ QString headerChipName(HeaderChip::Kind kind)
 }
 
 } // namespace
+
+// Holds the panel at its open width against the slot's leading edge, so a
+// narrowing slot slides it out past the trailing edge.
+class DetailPanelSlot final : public QWidget {
+public:
+    using QWidget::QWidget;
+
+    int openWidth() const { return m_openWidth; }
+    void setOpenWidth(int width)
+    {
+        if (m_openWidth == width)
+            return;
+        m_openWidth = width;
+        placePanel();
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QWidget::resizeEvent(event);
+        placePanel();
+    }
+
+private:
+    void placePanel()
+    {
+        for (QWidget *child : findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+            child->setGeometry(0, 0, m_openWidth, height());
+    }
+
+    int m_openWidth = ItemDetailPanel::panelWidth;
+};
 
 GroupDetailView::GroupDetailView(GroupDetailPresenter &presenter, FolderAsker askFolder, QWidget *parent)
     : QWidget(parent)
@@ -232,7 +251,7 @@ GroupDetailView::GroupDetailView(GroupDetailPresenter &presenter, FolderAsker as
         Stretch{}}.emerge(QStringLiteral("groupContent"));
     m_scroll = scrollPage(m_content, QStringLiteral("groupScroll"), VerticalBar::always);
 
-    m_panelSlot = new PanelSlot;
+    m_panelSlot = new DetailPanelSlot;
     m_panelSlot->setObjectName(QStringLiteral("detailPanelSlot"));
     m_panelSlot->setFixedWidth(0);
     m_panelSlot->hide();
@@ -243,7 +262,7 @@ GroupDetailView::GroupDetailView(GroupDetailPresenter &presenter, FolderAsker as
     m_slide->setEasingCurve(easeInOut());
     connect(m_slide, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
         const qreal progress = value.toReal();
-        m_panelSlot->setFixedWidth(int(std::lround(progress * ItemDetailPanel::panelWidth)));
+        m_panelSlot->setFixedWidth(int(std::lround(progress * m_panelSlot->openWidth())));
         if (auto *fade = qobject_cast<QGraphicsOpacityEffect *>(m_panelSlot->graphicsEffect()))
             fade->setOpacity(progress);
     });
@@ -444,17 +463,25 @@ void GroupDetailView::applySelectionBar(const GroupDetailScreen &screen)
 void GroupDetailView::applyDetail(const GroupDetailScreen &screen)
 {
     if (!screen.detail) {
-        if (m_panel)
+        if (m_panel) {
+            // The keyboard goes back to the card whose Details opened the
+            // panel before the panel goes, which would hand it to the
+            // screen's first control and scroll the page to its top.
+            const QWidget *focus = QApplication::focusWidget();
+            if (focus && m_panelSlot->isAncestorOf(focus))
+                m_cards->returnFocusTo(m_panel->item().id, CardControl::details);
             slidePanel(false);
+        }
         return;
     }
     if (!m_panel) {
         m_panel = new ItemDetailPanel(m_presenter.detailPresenter(), *screen.detail, m_askFolder, m_panelSlot);
-        m_panel->setGeometry(0, 0, ItemDetailPanel::panelWidth, m_panelSlot->height());
         m_panel->show();
     } else {
         m_panel->setDetail(*screen.detail);
     }
+    // Another artefact's panel may need another minimum.
+    fitPanel();
     slidePanel(true);
 }
 
@@ -463,7 +490,7 @@ void GroupDetailView::slidePanel(bool open)
     const bool changed = m_panelOpen != open;
     m_panelOpen = open;
     const qreal target = open ? 1 : 0;
-    const qreal now = qreal(m_panelSlot->isVisible() ? m_panelSlot->width() : 0) / ItemDetailPanel::panelWidth;
+    const qreal now = qreal(m_panelSlot->isVisible() ? m_panelSlot->width() : 0) / m_panelSlot->openWidth();
     if (changed && orv::ORVMotion::animationsEnabled()) {
         m_slide->stop();
         m_panelSlot->setGraphicsEffect(new QGraphicsOpacityEffect);
@@ -477,10 +504,31 @@ void GroupDetailView::slidePanel(bool open)
         return;
     // At rest: the slot at its final width, without the fade.
     m_panelSlot->setGraphicsEffect(nullptr);
-    m_panelSlot->setFixedWidth(open ? ItemDetailPanel::panelWidth : 0);
+    m_panelSlot->setFixedWidth(open ? m_panelSlot->openWidth() : 0);
     m_panelSlot->setVisible(open);
     if (!open && m_panel)
         m_panel->deleteLater();
+}
+
+void GroupDetailView::fitPanel()
+{
+    if (!m_panel)
+        return;
+    // The cards' column keeps room for cards whose action bar stands on one
+    // line, with the page's margins and bar around them.
+    const QMargins margins = m_content->layout()->contentsMargins();
+    const int cardsColumn = m_cards->cardDelegate()->oneLineActionBarCardWidth() + margins.left() + margins.right()
+                            + m_scroll->verticalScrollBar()->sizeHint().width() + 2 * m_scroll->frameWidth();
+    m_panelSlot->setOpenWidth(
+        detailPanelWidth(width(), cardsColumn, m_panel->minimumSizeHint().width(), ItemDetailPanel::panelWidth));
+    if (m_panelOpen && m_slide->state() != QAbstractAnimation::Running)
+        m_panelSlot->setFixedWidth(m_panelSlot->openWidth());
+}
+
+void GroupDetailView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    fitPanel();
 }
 
 void GroupDetailView::paintEvent(QPaintEvent *)

@@ -30,6 +30,7 @@ class QPushButton;
 namespace tarnel {
 
 class ArtefactCardListView;
+class DetailPanelSlot;
 class ElidedLabel;
 class FilterChip;
 class FlowRowLayout;
@@ -58,6 +59,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void apply(const GroupDetailScreen &screen, ChangeCoalescer::Parts parts);
@@ -65,6 +67,8 @@ private:
     void applySelectionBar(const GroupDetailScreen &screen);
     void applyDetail(const GroupDetailScreen &screen);
     void slidePanel(bool open);
+    // The panel gives way to the cards: its open width for the screen's.
+    void fitPanel();
     QWidget *makeBackButton(const OpenedGroup &group);
     QWidget *makeTitleRow(const OpenedGroup &group);
     QWidget *makeSubtitle();
@@ -104,7 +108,7 @@ private:
     QPushButton *m_moveButton = nullptr;
     ArtefactCardListView *m_cards = nullptr;
     QLabel *m_noMatch = nullptr;
-    QWidget *m_panelSlot = nullptr;
+    DetailPanelSlot *m_panelSlot = nullptr;
     QPointer<ItemDetailPanel> m_panel;
     QVariantAnimation *m_slide = nullptr;
     bool m_panelOpen = false;

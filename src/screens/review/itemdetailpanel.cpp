@@ -23,6 +23,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QVBoxLayout>
@@ -232,7 +233,6 @@ ItemDetailPanel::ItemDetailPanel(ItemDetailPresenter &presenter, const ItemDetai
     , m_scroll(scrollPage(nullptr, QStringLiteral("detailPanelScroll")))
 {
     setObjectName(QStringLiteral("itemDetailPanel"));
-    setFixedWidth(panelWidth);
     setAttribute(Qt::WA_OpaquePaintEvent);
     // Clear of the hairline along the leading edge.
     Column{margins(edgeLineWidth, 0, 0, 0), m_scroll}.attachTo(this);
@@ -357,6 +357,16 @@ void ItemDetailPanel::ignoreArtefactType()
 void ItemDetailPanel::moveToTrash()
 {
     m_presenter.moveToTrash(m_shown.item);
+}
+
+QSize ItemDetailPanel::minimumSizeHint() const
+{
+    // Its page scrolls up and down only: the panel is as narrow as the page's
+    // content can be, with the hairline and the page's bar beside it.
+    const QWidget *column = m_scroll->widget();
+    const int content = column ? column->minimumSizeHint().width() : 0;
+    return {edgeLineWidth + content + m_scroll->verticalScrollBar()->sizeHint().width() + 2 * m_scroll->frameWidth(),
+            QWidget::minimumSizeHint().height()};
 }
 
 void ItemDetailPanel::paintEvent(QPaintEvent *)

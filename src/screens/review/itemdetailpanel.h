@@ -25,6 +25,8 @@ class ItemDetailPanel final : public QWidget {
     Q_DISABLE_COPY_MOVE(ItemDetailPanel)
 
 public:
+    // Its width beside the cards, where the screen has room for both; it
+    // gives way to the cards down to its minimum size hint.
     static constexpr int panelWidth = 360;
 
     // The rule composer asks for a folder through `askFolder`.
@@ -41,6 +43,8 @@ public:
     void showComposer();
     void ignoreArtefactType();
     void moveToTrash();
+
+    QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -152,6 +152,11 @@ TEST(LayoutCheck, PaintedRowTextsStayInsideTheRowAndApart)
         {"a name with a line break", {{u"new\nline proj"_s, QRect(8, 108, 100, 20)}}, 1},
         {"a name with a tab", {{u"new\tproj"_s, QRect(8, 108, 100, 20)}}, 1},
         {"a name as one line shows it", {{u"new\u21B5line proj"_s, QRect(8, 108, 100, 20)}}, 0},
+        // A control's title drawn shortened reads wrong ("De" for
+        // "Details"), where a shortened name still names its artefact.
+        {"a control drawn whole", {{u"Details"_s, QRect(300, 108, 60, 20), u"Details"_s}}, 0},
+        {"a control's title cut", {{u"De\u2026"_s, QRect(300, 108, 30, 20), u"Details"_s}}, 1},
+        {"a shortened name", {{u"Gradle b\u2026"_s, QRect(8, 108, 60, 20)}}, 0},
     };
     for (const Case &c : cases) {
         const QStringList faults = rowTextFaults(row, c.texts, QStringLiteral("plan row"));

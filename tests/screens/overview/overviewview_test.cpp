@@ -954,6 +954,44 @@ TEST(OverviewView, TheDownloadsButtonIsTheScreensFirstTabStop)
     EXPECT_EQ(first ? first->objectName() : QString(), QStringLiteral("downloads-report-button"));
 }
 
+// The issue lines arrive after the rest of the screen was built, and Qt
+// chained them first, ahead of the banner above them: Tab follows what the
+// eye reads, the banner's Scan Again, then the issues, then the buttons
+// below them.
+TEST(OverviewView, TabReachesTheIssueLinesBetweenTheBannerAndTheButtons)
+{
+    OverviewFixture screen;
+    screen.show(screen.threeRepositories());
+    ScanSessionController &session = screen.harness.store().scanSession();
+    session.invalidate(QStringLiteral("The scan changed after cleaning. Scan again before continuing."));
+    QList<ScanIssue> issues;
+    for (int i = 0; i < 2; ++i)
+        issues.append(
+            {QUuid::createUuid(),
+             QStringLiteral("/home/dev/Downloads/old-laptop-backup-2019/photos-and-documents/unsorted-%1").arg(i),
+             ScanIssue::Kind::unreadableDirectory, QStringLiteral("Permission denied.")});
+    SessionStateForTests::setIssues(session, issues);
+    screen.settle();
+    QWidget *view = screen.view.get();
+    ASSERT_TRUE(shown(view, QStringLiteral("scan-needed-banner")));
+    ASSERT_TRUE(shown(view, QStringLiteral("ScanIssuesView")));
+
+    const QList<QWidget *> reached = tabOrder(view);
+    const QStringList names = objectNames(reached);
+    SCOPED_TRACE(names.join(u' ').toStdString());
+    const auto at = [&names](const QString &name) { return names.indexOf(name); };
+    const qsizetype banner = at(QStringLiteral("scanNeededScanAgainButton"));
+    const qsizetype issue = at(QStringLiteral("scanIssueLine"));
+    const qsizetype review = at(QStringLiteral("reviewCleanPlanButton"));
+    ASSERT_GE(issue, 0) << "Tab reaches the issue lines";
+    ASSERT_GE(review, 0);
+    ASSERT_GE(banner, 0);
+    EXPECT_LT(banner, issue);
+    EXPECT_LT(issue, review);
+    EXPECT_EQ(names.count(QStringLiteral("scanIssueLine")), 2);
+    expectReadingOrder(reached, view);
+}
+
 TEST(OverviewView, KeyboardReachesChipsPickersTilesAndSegments)
 {
     OverviewFixture screen;

@@ -6,6 +6,7 @@
 #include "overviewfixtures.h"
 #include "screens/overview/overviewview.h"
 #include "screens/overview/repositorytreemapview.h"
+#include "screens/support/paintedtexts.h"
 #include "screens/support/screenharness.h"
 #include "widgets/apptheme.h"
 #include "widgets/fittedtext.h"
@@ -13,8 +14,6 @@
 
 #include <QCoreApplication>
 #include <QImage>
-#include <QPaintDevice>
-#include <QPaintEngine>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -27,66 +26,12 @@ using namespace tarnel::testing;
 
 namespace {
 
-// Keeps the text of every drawText and nothing else.
-class TextCatchingEngine final : public QPaintEngine {
-public:
-    TextCatchingEngine() : QPaintEngine(QPaintEngine::AllFeatures) {}
-
-    bool begin(QPaintDevice *) override { return true; }
-    bool end() override { return true; }
-    void updateState(const QPaintEngineState &) override {}
-    void drawPixmap(const QRectF &, const QPixmap &, const QRectF &) override {}
-    void drawPath(const QPainterPath &) override {}
-    void drawPolygon(const QPointF *, int, PolygonDrawMode) override {}
-    void drawTextItem(const QPointF &, const QTextItem &item) override { texts.append(item.text()); }
-    Type type() const override { return QPaintEngine::User; }
-
-    QStringList texts;
-};
-
-class TextCatchingDevice final : public QPaintDevice {
-public:
-    explicit TextCatchingDevice(QSize size) : m_size(size) {}
-
-    QPaintEngine *paintEngine() const override { return &m_engine; }
-    QStringList texts() const { return m_engine.texts; }
-
-protected:
-    int metric(PaintDeviceMetric metric) const override
-    {
-        switch (metric) {
-        case PdmWidth:
-            return m_size.width();
-        case PdmHeight:
-            return m_size.height();
-        case PdmDpiX:
-        case PdmDpiY:
-        case PdmPhysicalDpiX:
-        case PdmPhysicalDpiY:
-            return 96;
-        case PdmDepth:
-            return 32;
-        case PdmNumColors:
-            return INT_MAX;
-        case PdmDevicePixelRatio:
-            return 1;
-        case PdmDevicePixelRatioScaled:
-            return int(devicePixelRatioFScale());
-        default:
-            return QPaintDevice::metric(metric);
-        }
-    }
-
-private:
-    QSize m_size;
-    mutable TextCatchingEngine m_engine;
-};
-
 QStringList drawnTexts(QWidget *widget)
 {
-    TextCatchingDevice device(widget->size());
-    widget->render(&device);
-    return device.texts();
+    QStringList texts;
+    for (const PaintedText &painted : paintedTexts(widget))
+        texts.append(painted.text);
+    return texts;
 }
 
 } // namespace

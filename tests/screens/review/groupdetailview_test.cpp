@@ -11,6 +11,7 @@
 #include "platform/platformwords.h"
 #include "screens/support/keyboardfocus.h"
 #include "screens/support/layoutcheck.h"
+#include "screens/support/paintedtexts.h"
 #include "screens/support/screenharness.h"
 #include "support/colordistance.h"
 #include "support/futurewait.h"
@@ -29,10 +30,13 @@
 #include <QLabel>
 #include <QLayout>
 #include <QMenu>
+#include <QPainter>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
+#include <QStyleOptionViewItem>
 #include <QTest>
 #include <QTextEdit>
 
@@ -214,6 +218,64 @@ TEST(GroupDetailView, EscapeClosesThePanelFirstThenTheGroup)
 
     QTest::keyClick(&view, Qt::Key_Escape);
     EXPECT_FALSE(screen.store().navigation().openedGroup().has_value());
+}
+
+// Escape with the keyboard in the detail panel handed it to "All Projects",
+// the screen's first control, and the page jumped to its top: it goes back
+// to the Details of the card that opened the panel, and that card stays in
+// view.
+TEST(GroupDetailView, EscapeInThePanelGivesTheKeyboardBackToTheCardThatOpenedIt)
+{
+    GroupScreen screen;
+    QList<ArtefactItem> items;
+    for (int i = 0; i < 8; ++i)
+        items.append(screen.item(QStringLiteral("shop/m%1/node_modules").arg(i), SafetyLevel::safe, 8000 - i));
+    screen.harness.showScan(ScreenHarness::resultOf(items));
+    GroupDetailView &view = screen.open(screen.projectGroup(QStringLiteral("shop")));
+    activate(&view);
+    ArtefactCardListView &cards = screen.cards();
+    QScrollBar *page = view.scrollArea()->verticalScrollBar();
+    const ArtefactItem &opened = items[1];
+
+    // The second card's Details opened from the keyboard.
+    cards.setFocus(Qt::TabFocusReason);
+    for (int step = 0;
+         step < 60
+         && !(screen.row(opened) == cards.currentIndex().row() && cards.focusedControl() == CardControl::details);
+         ++step)
+        QTest::keyClick(&cards, Qt::Key_Tab);
+    ASSERT_EQ(cards.currentIndex().row(), screen.row(opened));
+    QTest::keyClick(&cards, Qt::Key_Space);
+    screen.settle();
+    ASSERT_EQ(screen.store().navigation().detailItemID(), opened.id);
+
+    // On by Tab through the cards below, which scrolls the page to its end,
+    // into the panel; then Escape.
+    QWidget *close = screen.find(QStringLiteral("detailPanelClose"));
+    ASSERT_TRUE(close);
+    for (int step = 0; step < 60 && QApplication::focusWidget() != close; ++step)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), close);
+    ASSERT_EQ(page->value(), page->maximum());
+    // The panel slides away, the cards widening under the keyboard's card.
+    orv::ORVMotion::setAnimationsEnabled(true);
+    QTest::keyClick(close, Qt::Key_Escape);
+    screen.settle();
+    QTRY_VERIFY_WITH_TIMEOUT(!screen.shown(QStringLiteral("detailPanelSlot")), 10'000);
+    screen.settle();
+    orv::ORVMotion::setAnimationsEnabled(false);
+    EXPECT_FALSE(screen.store().navigation().detailItemID().has_value());
+    EXPECT_EQ(screen.store().navigation().openedGroup(), screen.projectGroup(QStringLiteral("shop")));
+    EXPECT_EQ(QApplication::focusWidget(), &cards);
+    EXPECT_EQ(cards.currentIndex().row(), screen.row(opened));
+    EXPECT_EQ(cards.focusedControl(), CardControl::details);
+    EXPECT_TRUE(cards.showsFocusRing());
+    const QWidget *viewport = view.scrollArea()->viewport();
+    const QRect details = cards.controlRect(screen.row(opened), CardControl::details);
+    const QRect shown(cards.viewport()->mapTo(viewport, details.topLeft()), details.size());
+    EXPECT_TRUE(viewport->rect().contains(shown))
+        << "Details at " << shown.y() << " in a page " << viewport->height() << " tall";
+    saveScreenshot(&view, QStringLiteral("group-escape-from-panel"));
 }
 
 TEST(GroupDetailView, BackButtonClosesTheGroupThenTheDetailItem)
@@ -733,6 +795,69 @@ TEST(ArtefactCardList, IgnoreMenuItemsRevealAndTheDockerCard)
     EXPECT_TRUE(dockerScreen.harness.workspace().selected.isEmpty());
 }
 
+// The tests clicked a card's controls through the same rectangles the list
+// hit-tests with, so Reveal and Ignore swapped there went unseen: here the
+// click lands where the title is painted, as the painter drew it, on a wide
+// card and on one whose action bar wraps beside the detail panel.
+TEST(ArtefactCardList, AClickWhereAControlsTitleIsPaintedRunsThatControl)
+{
+    GroupScreen screen;
+    const ArtefactItem first = screen.item(QStringLiteral("shop/node_modules"), SafetyLevel::safe, 3000);
+    const ArtefactItem second = screen.item(QStringLiteral("shop/dist"), SafetyLevel::safe, 2000);
+    screen.harness.showScan(ScreenHarness::resultOf({first, second}));
+    GroupDetailView &view = screen.open(screen.projectGroup(QStringLiteral("shop")));
+    ArtefactCardListView &cards = screen.cards();
+
+    // Where the card of `item` paints `title`, in the list's viewport.
+    const auto paintedAt = [&](const ArtefactItem &item, const QString &title) -> std::optional<QPoint> {
+        const QModelIndex index = cards.cardModel()->index(screen.row(item));
+        QStyleOptionViewItem option;
+        option.rect = cards.visualRect(index);
+        option.widget = &cards;
+        const QList<PaintedText> texts = paintedTexts(
+            cards.viewport()->size(), [&](QPainter &painter) { cards.cardDelegate()->paint(&painter, option, index); });
+        for (const PaintedText &text : texts) {
+            if (text.text == title)
+                return text.rect.center().toPoint();
+        }
+        return std::nullopt;
+    };
+    const auto clickPainted = [&](const ArtefactItem &item, const QString &title) {
+        const std::optional<QPoint> at = paintedAt(item, title);
+        ASSERT_TRUE(at) << title.toStdString() << " is painted";
+        QTest::mouseClick(cards.viewport(), Qt::LeftButton, {}, *at);
+        screen.settle();
+    };
+
+    const QString reveal = platform::platformWords().revealCommand;
+    for (const int width : {1180, 620}) {
+        SCOPED_TRACE(::testing::Message() << "width " << width);
+        view.resize(width, 760);
+        screen.settle();
+        for (const ArtefactItem &item : {first, second}) {
+            screen.harness.workspace().selected.clear();
+            clickPainted(item, reveal);
+            EXPECT_EQ(screen.harness.workspace().selected, (QList<QStringList>{{item.path}}));
+            EXPECT_FALSE(cards.ignoreMenu());
+
+            clickPainted(item, QStringLiteral("Ignore"));
+            ASSERT_TRUE(cards.ignoreMenu());
+            EXPECT_EQ(cards.ignoreMenu()->actions().first()->text(), QStringLiteral("Ignore this folder"));
+            cards.ignoreMenu()->close();
+            screen.settle();
+            EXPECT_EQ(screen.harness.workspace().selected.size(), 1);
+
+            clickPainted(item, QStringLiteral("Details"));
+            EXPECT_EQ(screen.store().navigation().detailItemID(), item.id);
+            EXPECT_EQ(screen.harness.workspace().selected.size(), 1);
+        }
+    }
+    // Beside the panel at 620 the bar wrapped: the clicks followed it.
+    const CardGeometry wrapped = cards.cardDelegate()->geometry(cards.cardModel()->card(0),
+                                                                cards.visualRect(cards.cardModel()->index(0)).width());
+    EXPECT_GT(wrapped.details.top(), wrapped.reveal.bottom());
+}
+
 TEST(ArtefactCardList, OnlyTheOpenCardHasTheBorderAToggleChangesOneCardAndNothingShifts)
 {
     GroupScreen screen;
@@ -1206,6 +1331,64 @@ TEST(GroupDetailView, LayoutHoldsWithAndWithoutThePanelAtEveryWindowSize)
         screen.store().selection().deselectGroup(group);
         screen.store().navigation().setDetailItemID(std::nullopt);
     }
+}
+
+// At scale 2 on a 1366 × 768 screen the window is 683 points wide: beside
+// the detail panel the cards were squeezed to about 240 points, every action
+// bar cut to "Show in File Manager  Ignore  De" and reasons wrapped a word a
+// line. The panel gives way first, down to its own minimum, and past that
+// the cards' action bars wrap: at every width no control's title is cut.
+TEST(GroupDetailView, NoCardControlIsCutBesideThePanelAtAnyWindowWidth)
+{
+    GroupScreen screen;
+    ArtefactItem gradle = screen.item(QStringLiteral("app/android/build"), SafetyLevel::safe, 2'600'000'000);
+    gradle.displayName = QStringLiteral("Gradle build");
+    gradle.reason = QStringLiteral("Gradle project build output.");
+    gradle.rebuildHint = QStringLiteral("./gradlew build");
+    ArtefactItem cache = screen.item(QStringLiteral("app/.gradle"), SafetyLevel::rebuildableButCostly, 1'900'000'000);
+    cache.displayName = QStringLiteral("Gradle cache");
+    cache.reason = QStringLiteral("Gradle global cache shared across builds.");
+    cache.isRecentlyActive = true;
+    screen.harness.showScan(ScreenHarness::resultOf({gradle, cache}));
+    GroupDetailView &view = screen.open(screen.projectGroup(QStringLiteral("app")));
+    screen.store().navigation().setDetailItemID(cache.id);
+    screen.settle();
+    ItemDetailPanel *panel = view.detailPanel();
+    ASSERT_NE(panel, nullptr);
+    ArtefactCardListView &cards = screen.cards();
+    const int oneLine = cards.cardDelegate()->oneLineActionBarCardWidth();
+
+    // 683: the window at scale 2 on 1366 × 768; 640 on 1280 × 800.
+    for (const int width : {1600, 1180, 720, 683, 640, 620}) {
+        SCOPED_TRACE(::testing::Message() << "width " << width);
+        view.resize(width, 700);
+        screen.settle();
+        const QStringList faults = layoutFaults(&view, QStringLiteral("group"), QStringLiteral("with the panel"));
+        EXPECT_EQ(faults, QStringList()) << qPrintable(faults.join(u'\n'));
+        const int cardWidth = cards.visualRect(cards.cardModel()->index(0)).width();
+        EXPECT_EQ(panel->width(), screen.find(QStringLiteral("detailPanelSlot"))->width());
+        EXPECT_GE(panel->width(), panel->minimumSizeHint().width());
+        EXPECT_LE(panel->width(), ItemDetailPanel::panelWidth);
+        // The panel gives way before the cards do: narrower than its full
+        // width only while the cards' bars would otherwise wrap, and the
+        // bars wrap only once the panel is at its minimum.
+        if (panel->width() < ItemDetailPanel::panelWidth) {
+            EXPECT_LE(cardWidth, oneLine);
+        }
+        if (cardWidth < oneLine) {
+            EXPECT_EQ(panel->width(), panel->minimumSizeHint().width());
+        }
+        for (int row = 0; row < cards.cardModel()->rowCount(); ++row) {
+            const QRect card = cards.visualRect(cards.cardModel()->index(row));
+            for (const CardControl control : {CardControl::reveal, CardControl::ignore, CardControl::details})
+                EXPECT_TRUE(card.contains(cards.controlRect(row, control))) << row << " " << int(control);
+        }
+        saveScreenshot(&view, QStringLiteral("group-panel-at-%1").arg(width));
+    }
+    // The default window keeps the panel at its full width.
+    view.resize(1180, 760);
+    screen.settle();
+    EXPECT_EQ(panel->width(), ItemDetailPanel::panelWidth);
 }
 
 // The cards and the detail panel scroll up and down, never sideways; the

@@ -365,7 +365,7 @@ void checkPaintedRows(QWidget *root, const QList<QWidget *> &widgets, FaultList 
                 continue;
             QList<RowText> texts;
             for (const RowTextGeometry::Text &text : geometry->rowTexts(rect, index))
-                texts.append({text.text, text.rect});
+                texts.append({text.text, text.rect, text.controlTitle});
             const QString where = faults.where() + describe(view) + QStringLiteral(" row %1").arg(row);
             for (const QString &fault : rowTextFaults(rect, texts, where))
                 faults.addWhole(fault);
@@ -420,6 +420,9 @@ QStringList rowTextFaults(const QRect &row, const QList<RowText> &texts, const Q
         if (holdsBreakOrTab(text.text))
             faults.append(
                 QStringLiteral("%1: \"%2\" is drawn with a line break or a tab as it stands").arg(where, text.text));
+        if (!text.controlTitle.isEmpty() && text.text != text.controlTitle)
+            faults.append(
+                QStringLiteral("%1: the control \"%2\" is cut to \"%3\"").arg(where, text.controlTitle, text.text));
         for (qsizetype j = i + 1; j < texts.size(); ++j) {
             if (text.rect.intersects(texts[j].rect))
                 faults.append(QStringLiteral("%1: \"%2\" overlaps \"%3\"").arg(where, text.text, texts[j].text));

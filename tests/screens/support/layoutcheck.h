@@ -14,7 +14,8 @@
 // - scrolling a list or scroll area to its end brings its last row or last
 //   child fully into the viewport;
 // - rows painted by a delegate that gives its text rectangles
-//   (RowTextGeometry) keep them inside the row and apart;
+//   (RowTextGeometry) keep them inside the row and apart, and draw each
+//   control's title whole;
 // - no label, button or painted text draws a line break or a tab as it
 //   stands (a name shows them through its one-line text).
 // Each fault names the screen, the state, the size and the widgets.
@@ -50,14 +51,17 @@ void expectLayoutHolds(QWidget *root, const QString &screen, const QString &stat
 // content).
 void expectLayoutHoldsAsShown(QWidget *root, const QString &screen, const QString &state);
 
-// One text a delegate draws in a row, and where.
+// One text a delegate draws in a row, and where; for a control's title, the
+// whole title too.
 struct RowText {
     QString text;
     QRect rect;
+    QString controlTitle = {};
 };
 
 // The faults of one painted row: a text outside `row`, overlapping another
-// text of the row, or holding a line break or a tab. `where` names the screen, state, size and row.
+// text of the row, holding a line break or a tab, or a control's title drawn
+// shorter than it is. `where` names the screen, state, size and row.
 QStringList rowTextFaults(const QRect &row, const QList<RowText> &texts, const QString &where);
 
 } // namespace tarnel::testing
