@@ -129,6 +129,10 @@ QString lockFailureText(const platform::LockFailure &failure, const QString &fol
     const platform::LockHolder &holder = failure.holder;
     switch (failure.kind) {
     case Kind::held:
+        if (holder.process == 0 && failure.error != EWOULDBLOCK)
+            return QStringLiteral("Another process is saving the file: %1 is held by another process and cannot be "
+                                  "read (%2).")
+                .arg(failure.file, platform::fileErrorText(failure.error));
         if (holder.process == 0)
             return QStringLiteral("Another process is saving the file: %1 is being made by another process.")
                 .arg(failure.file);
@@ -158,6 +162,11 @@ QString lockFailureText(const platform::LockFailure &failure, const QString &fol
     case Kind::cannotLook:
         return notLocked + failure.file + QStringLiteral(" cannot be read (") + platform::fileErrorText(failure.error)
                + QStringLiteral("). It is kept, and the file can be saved again once it can be read.");
+    case Kind::cannotRemove:
+        return notLocked + failure.file
+               + QStringLiteral(" was left by a process that has ended but cannot be removed (")
+               + platform::fileErrorText(failure.error)
+               + QStringLiteral("). It is kept, and the file can be saved again once it can be removed.");
     case Kind::cancelled:
         break;
     }
