@@ -8,13 +8,18 @@
 // itself answered.
 
 #include "platform/locks/creationlock.h"
+#include "session/scanhistorystore.h"
 #include "support/treebuilder.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSysInfo>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -1280,4 +1285,132 @@ TEST(LockCalls, AMakerInPlaceWaitsForALookersFlockOnlyWithinPatienceAndStop)
         EXPECT_EQ(entriesIn(tree.path(QStringLiteral("data"))), QStringList()) << "its own name removed";
     }
     g_rename = {};
+}
+
+// The application quits while the history's recording waits for its lock:
+// whatever the lock meets that makes it wait, the store closes within a
+// second although its patience is far longer.
+TEST(LockCalls, AHistoryStoreClosesWithinASecondWhateverItsLockWaitsFor)
+{
+    enum class Met {
+        liveHolder,
+        unopenable,
+        unreadable,
+        unremovable,
+        openNotFound,
+        fstatNotFound,
+        heldBreak,
+        lookedAt
+    };
+    const struct {
+        const char *what;
+        Met met;
+        int error = 0;
+    } cases[] = {
+        {"a live holder's lock", Met::liveHolder},
+        {"a lock that cannot be opened", Met::unopenable, EIO},
+        {"a lock that cannot be read", Met::unreadable, EIO},
+        {"a gone lock that cannot be removed (EIO)", Met::unremovable, EIO},
+        {"a gone lock that cannot be removed (EPERM)", Met::unremovable, EPERM},
+        {"a gone lock that cannot be removed (EBUSY)", Met::unremovable, EBUSY},
+        {"a lock found by lstat whose open answers ENOENT", Met::openNotFound, ENOENT},
+        {"a lock found by lstat whose fstat answers ENOENT", Met::fstatNotFound, ENOENT},
+        {"a gone lock behind a held .break", Met::heldBreak},
+        {"a lock made in place whose flock another's look holds", Met::lookedAt},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        TreeBuilder tree;
+        tree.folder(QStringLiteral("data"));
+        const QString guarded = tree.path(QStringLiteral("data/scan-history.json"));
+        const QByteArray lockPath = QFile::encodeName(guarded + QStringLiteral(".lock"));
+        const QByteArray breakPath = lockPath + ".break";
+        Held holder;
+        int breakHolder = -1;
+        switch (c.met) {
+        case Met::liveHolder:
+            holder = heldLock(guarded);
+            ASSERT_TRUE(*holder);
+            break;
+        case Met::unremovable:
+        case Met::heldBreak:
+            tree.file(QStringLiteral("data/scan-history.json.lock"), goneHolder());
+            break;
+        default:
+            tree.file(QStringLiteral("data/scan-history.json.lock"), liveHolder());
+        }
+        ASSERT_TRUE(c.met == Met::liveHolder || ageBy(QFile::decodeName(lockPath), 60));
+        if (c.met == Met::heldBreak) {
+            breakHolder = ::open(breakPath.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+            ASSERT_EQ(real<int (*)(int, int)>("flock")(breakHolder, LOCK_EX | LOCK_NB), 0);
+        }
+        // Each look at the lock, or each try of the new lock's flock, met.
+        std::atomic<bool> faulting{true};
+        std::atomic<int> looks{0};
+        const auto faulted = [&](Met met, const QByteArray &path) {
+            return faulting && c.met == met && path == lockPath ? c.error : 0;
+        };
+        g_lstatAnswer = [&](const char *path, struct stat *) {
+            if (path == lockPath)
+                ++looks;
+        };
+        g_open = [&](const char *path) { return faulted(Met::unopenable, path) | faulted(Met::openNotFound, path); };
+        g_pread = [&](int fd) { return faulted(Met::unreadable, pathOf(fd)); };
+        g_beforeFstat = [&](int fd) { return readOnly(fd) ? faulted(Met::fstatNotFound, pathOf(fd)) : 0; };
+        g_unlink = [&](const char *path) { return faulted(Met::unremovable, path); };
+        g_flock = [&](int fd) -> std::optional<int> {
+            if (c.met != Met::lookedAt || readOnly(fd) || pathOf(fd) != lockPath)
+                return std::nullopt;
+            ++looks;
+            return faulting ? std::optional<int>(EWOULDBLOCK) : std::nullopt;
+        };
+        if (c.met == Met::lookedAt) {
+            ASSERT_TRUE(QFile::remove(QFile::decodeName(lockPath)));
+            g_link = [](const char *, const char *) { return answer(EPERM); };
+            g_rename = noRename;
+        }
+
+        auto store = std::make_unique<ScanHistoryStore>(guarded, platform::posixFileSystem(),
+                                                        ScanHistoryStore::defaultFileByteLimit, 10min);
+        ScanHistoryRecord recorded;
+        recorded.id = QUuid::createUuid();
+        recorded.configurationFingerprint = QStringLiteral("A");
+        const QFuture<Result<ScanHistoryMatch>> recording = store->recordScan(recorded);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return looks >= 3 || recording.isFinished(); }, 10'000));
+        ASSERT_FALSE(recording.isFinished()) << "waits for the lock";
+
+        std::atomic<qint64> closingMs{-1};
+        std::unique_ptr<QThread> quitting(QThread::create([&] {
+            QElapsedTimer closing;
+            closing.start();
+            store.reset();
+            closingMs = closing.elapsed();
+        }));
+        quitting->start();
+        // Far past the bound, so that a store that would wait out its
+        // patience fails the test rather than holds it.
+        if (!QTest::qWaitFor([&] { return quitting->isFinished(); }, 10'000)) {
+            faulting = false;
+            holder.reset();
+            ::close(std::exchange(breakHolder, -1));
+            // One that names this live process is waited for too.
+            if (c.met != Met::liveHolder && c.met != Met::lookedAt)
+                ::unlink(lockPath.constData());
+        }
+        quitting->wait();
+        EXPECT_GE(closingMs, 0);
+        EXPECT_LT(closingMs, 1000) << "the store waited for its lock while it closed";
+        ASSERT_TRUE(recording.isFinished());
+        g_lstatAnswer = {};
+        g_open = {};
+        g_pread = {};
+        g_beforeFstat = {};
+        g_unlink = {};
+        g_flock = {};
+        g_link = {};
+        g_rename = {};
+        if (breakHolder >= 0)
+            ::close(breakHolder);
+        EXPECT_FALSE(QFileInfo::exists(guarded)) << "nothing recorded without the lock";
+    }
 }
