@@ -160,6 +160,12 @@ QString lockFailureText(const platform::LockFailure &failure, const QString &fol
         return notLocked + failure.file + QStringLiteral(" cannot be made in ") + folder + QStringLiteral(" (")
                + platform::fileErrorText(failure.error) + QStringLiteral(").");
     case Kind::cannotLook:
+        // The folder answered that the name is taken, while every look at it
+        // found nothing there (a network mount's caches disagreeing).
+        if (failure.error == ENOENT)
+            return notLocked + failure.file
+                   + QStringLiteral(" is taken, as its folder says, but cannot be found there. The file can be "
+                                    "saved again once it can be found or is gone.");
         return notLocked + failure.file + QStringLiteral(" cannot be read (") + platform::fileErrorText(failure.error)
                + QStringLiteral("). It is kept, and the file can be saved again once it can be read.");
     case Kind::cannotRemove:

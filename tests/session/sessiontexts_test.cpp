@@ -108,6 +108,9 @@ TEST(SessionTexts, failuresCarryTheErrorAsWritten)
         {storefiles::lockFailureText(refused(Kind::cannotLook, EIO), QStringLiteral("/d")),
          "The file could not be locked against other processes: /d/h.lock cannot be read (Input/output error). It "
          "is kept, and the file can be saved again once it can be read."},
+        {storefiles::lockFailureText(refused(Kind::cannotLook, ENOENT), QStringLiteral("/d")),
+         "The file could not be locked against other processes: /d/h.lock is taken, as its folder says, but cannot "
+         "be found there. The file can be saved again once it can be found or is gone."},
         {storefiles::lockFailureText(refused(Kind::cannotRemove, EBUSY), QStringLiteral("/d")),
          "The file could not be locked against other processes: /d/h.lock was left by a process that has ended but "
          "cannot be removed (Device or resource busy). It is kept, and the file can be saved again once it can be "
