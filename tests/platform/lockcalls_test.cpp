@@ -853,6 +853,31 @@ TEST(LockCalls, AGoneLockThatCannotBeRemovedIsWaitedForNotRetriedWithoutEnd)
     EXPECT_EQ(bytesOf(QFile::decodeName(lockPath)), goneHolder());
 }
 
+// A holder whose lock cannot be removed as it lets go (a disk error) leaves
+// it empty, not naming this live process: a later recording of this process
+// takes it over once it is older than a lock being made, rather than waiting
+// for it until it gives up. Its file is emptied only through its own
+// descriptor: another's lock that took its name meanwhile is left as it is.
+TEST(LockCalls, ALockWhoseRemovalFailsAsItsHolderLetsGoSaysNothingAndIsTakenOver)
+{
+    for (const int error : {EIO, EPERM, EBUSY}) {
+        SCOPED_TRACE(error);
+        TreeBuilder tree;
+        tree.folder(QStringLiteral("data"));
+        const QString guarded = tree.path(QStringLiteral("data/history.json"));
+        const QByteArray lockPath = QFile::encodeName(guarded + QStringLiteral(".lock"));
+        Held holder = heldLock(guarded);
+        ASSERT_TRUE(*holder);
+        g_unlink = [&](const char *path) { return path == lockPath ? error : 0; };
+        holder.reset();
+        g_unlink = {};
+        EXPECT_EQ(bytesOf(QFile::decodeName(lockPath)), QByteArray()) << "emptied";
+        ASSERT_TRUE(ageBy(QFile::decodeName(lockPath), 60));
+        const auto later = CreationLock::acquire(guarded, std::chrono::milliseconds(0));
+        ASSERT_TRUE(later) << int(later.error().kind) << " of " << later.error().holder.process;
+    }
+}
+
 // Where links are refused, the lock is made and then flocked. A maker held up
 // between the two while a taker judges the empty file a leftover and takes it
 // over finds, once it has its flock, that the name no longer names its file:
