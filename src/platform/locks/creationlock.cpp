@@ -535,17 +535,25 @@ CreationLock::~CreationLock()
     if (m_fd < 0)
         return;
     // Only the holder's own file goes: one taken over from it (by another
-    // machine, after a stall past staleAfter) is another's by now. It is
-    // emptied first through the descriptor that holds it, which can reach no
-    // other's file, so that one whose removal fails (a failing disk) does not
-    // go on naming this live process, which every later recording here would
-    // wait for: saying nothing, it is taken over within seconds. Its flock
-    // goes before its name.
-    const bool own = names(m_path, m_fd);
-    (void)::ftruncate(m_fd, 0);
+    // machine, after a stall past staleAfter) is another's by now. Its flock
+    // goes first; meanwhile its description names a live process. One that
+    // cannot be told its own or removed (a failing disk) must not go on naming
+    // this live process: emptied, it says nothing, and is taken over within
+    // seconds.
+    struct stat held {};
+    const bool own = ::fstat(m_fd, &held) == 0 && names(m_path, held);
+    if (!own)
+        (void)::ftruncate(m_fd, 0);
     ::close(m_fd);
-    if (own)
-        ::unlink(m_path.constData());
+    if (!own || ::unlink(m_path.constData()) == 0)
+        return;
+    const int again = ::open(m_path.constData(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (again < 0)
+        return;
+    struct stat reopened {};
+    if (::fstat(again, &reopened) == 0 && reopened.st_dev == held.st_dev && reopened.st_ino == held.st_ino)
+        (void)::ftruncate(again, 0);
+    ::close(again);
 }
 
 } // namespace tarnel::platform
