@@ -129,6 +129,10 @@ QString lockFailureText(const platform::LockFailure &failure, const QString &fol
     const platform::LockHolder &holder = failure.holder;
     switch (failure.kind) {
     case Kind::held:
+        if (holder.process == 0 && failure.error != EWOULDBLOCK)
+            return QStringLiteral("Another process is saving the file: %1 is held by another process and cannot be "
+                                  "read (%2).")
+                .arg(failure.file, platform::fileErrorText(failure.error));
         if (holder.process == 0)
             return QStringLiteral("Another process is saving the file: %1 is being made by another process.")
                 .arg(failure.file);
@@ -156,8 +160,19 @@ QString lockFailureText(const platform::LockFailure &failure, const QString &fol
         return notLocked + failure.file + QStringLiteral(" cannot be made in ") + folder + QStringLiteral(" (")
                + platform::fileErrorText(failure.error) + QStringLiteral(").");
     case Kind::cannotLook:
+        // The folder answered that the name is taken, while every look at it
+        // found nothing there (a network mount's caches disagreeing).
+        if (failure.error == ENOENT)
+            return notLocked + failure.file
+                   + QStringLiteral(" is taken, as its folder says, but cannot be found there. The file can be "
+                                    "saved again once it can be found or is gone.");
         return notLocked + failure.file + QStringLiteral(" cannot be read (") + platform::fileErrorText(failure.error)
                + QStringLiteral("). It is kept, and the file can be saved again once it can be read.");
+    case Kind::cannotRemove:
+        return notLocked + failure.file
+               + QStringLiteral(" was left by a process that has ended but cannot be removed (")
+               + platform::fileErrorText(failure.error)
+               + QStringLiteral("). It is kept, and the file can be saved again once it can be removed.");
     case Kind::cancelled:
         break;
     }

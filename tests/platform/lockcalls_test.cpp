@@ -1,28 +1,38 @@
 // The lock of a file when the system's own calls answer what a network home,
 // a FAT stick or another process can make them answer: this test program
-// defines link, unlink, flock, open, pread, write, fsync, fstat and lstat, so the
+// defines link, renameat2, unlink, flock, open, pread, write, fsync, fstat and
+// lstat, so the
 // platform layer's calls come here first, and a test answers for them or
 // holds them. Every other call goes straight to the C library, and nothing is
 // refused before the call, as a seam would: the lock reads what the call
 // itself answered.
 
 #include "platform/locks/creationlock.h"
+#include "session/scanhistorystore.h"
 #include "support/treebuilder.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSysInfo>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstdarg>
+#include <cstring>
 #include <functional>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -31,12 +41,14 @@
 
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 using namespace tarnel;
+using namespace std::chrono_literals;
 using platform::CreationLock;
 using platform::LockFailure;
 using Kind = platform::LockFailure::Kind;
@@ -51,6 +63,7 @@ using Call = std::function<int(const char *from, const char *to)>;
 using FdCall = std::function<int(int fd)>;
 // What answers for the call while a test sets it; the real call otherwise.
 Call g_link;
+Call g_rename;  // for renameat2 with RENAME_NOREPLACE, as g_link
 FdCall g_write; // answers an error for the descriptor, or 0 to let the call run
 FdCall g_fsync;
 FdCall g_beforeFstat;         // runs before the call: an error answers for it, 0 lets it run
@@ -65,7 +78,7 @@ FdCall g_pread;                                // answers an error, -1 for nothi
 // at once (as each of two machines does that do not share their locks), or
 // an error refuses it.
 std::function<std::optional<int>(int fd)> g_flock;
-// Called before each step of the lock (link, unlink, flock) while set.
+// Called before each step of the lock (link, rename, unlink, flock) while set.
 std::function<void(const char *call)> g_beforeStep;
 
 template <typename Function>
@@ -79,10 +92,22 @@ int realLink(const char *from, const char *to)
     return real<int (*)(const char *, const char *)>("link")(from, to);
 }
 
+int realRename(const char *from, const char *to)
+{
+    return real<int (*)(int, const char *, int, const char *, unsigned)>("renameat2")(AT_FDCWD, from, AT_FDCWD, to,
+                                                                                      RENAME_NOREPLACE);
+}
+
 int answer(int error)
 {
     errno = error;
     return -1;
+}
+
+// A rename that refuses to replace, refused as NFS and most FUSE mounts do.
+int noRename(const char *, const char *)
+{
+    return answer(EINVAL);
 }
 
 // Sets the calls' answers for one test.
@@ -195,6 +220,50 @@ private:
 
 thread_local int Turns::t_taker = -1;
 
+// For the table of every call's failures, run by several threads at once, each
+// with its own folder: the call named answers `error` at its k-th call on a
+// path in the thread's folder, once or from then on, and the file system of
+// that folder has links or not, a rename that refuses to replace or not, and
+// flocks shared, granted at once or missing.
+struct Fault {
+    const char *call = "";
+    int error = 0;
+    int k = 0;
+    bool always = false;
+};
+struct FileSystemKind {
+    bool links = true;
+    bool renames = true;
+    std::optional<int> flocks; // as g_flock answers
+};
+thread_local QByteArray t_folder; // empty: no fault and no kind of file system
+thread_local Fault t_fault;
+thread_local FileSystemKind t_kind;
+thread_local int t_faultCalls = 0; // calls of the faulted call counted so far
+thread_local int t_calls = 0;      // every call on the folder, to tell a spin
+
+// The fault's answer for a call on `path`, counted: 0 lets it run.
+int faultFor(const char *call, const QByteArray &path)
+{
+    if (t_folder.isEmpty() || !path.startsWith(t_folder))
+        return 0;
+    ++t_calls;
+    if (std::strcmp(call, t_fault.call) != 0)
+        return 0;
+    ++t_faultCalls;
+    return t_faultCalls == t_fault.k || (t_fault.always && t_faultCalls > t_fault.k) ? t_fault.error : 0;
+}
+
+int faultFor(const char *call, int fd)
+{
+    return t_folder.isEmpty() ? 0 : faultFor(call, pathOf(fd));
+}
+
+bool inFolder(const char *path)
+{
+    return !t_folder.isEmpty() && QByteArray(path).startsWith(t_folder);
+}
+
 } // namespace
 
 extern "C" {
@@ -203,15 +272,37 @@ int link(const char *from, const char *to) noexcept
 {
     if (g_beforeStep)
         g_beforeStep("link");
+    if (const int error = faultFor("link", QByteArray(to)))
+        return answer(error);
+    if (inFolder(to) && !t_kind.links)
+        return answer(EPERM);
     if (g_link)
         return g_link(from, to);
     return realLink(from, to);
+}
+
+int renameat2(int fromFolder, const char *from, int toFolder, const char *to, unsigned flags) noexcept
+{
+    const auto realCall = real<int (*)(int, const char *, int, const char *, unsigned)>("renameat2");
+    if (flags != RENAME_NOREPLACE || fromFolder != AT_FDCWD || toFolder != AT_FDCWD)
+        return realCall(fromFolder, from, toFolder, to, flags);
+    if (g_beforeStep)
+        g_beforeStep("rename");
+    if (const int error = faultFor("renameat2", QByteArray(to)))
+        return answer(error);
+    if (inFolder(to) && !t_kind.renames)
+        return answer(EINVAL);
+    if (g_rename)
+        return g_rename(from, to);
+    return realCall(fromFolder, from, toFolder, to, flags);
 }
 
 int unlink(const char *path) noexcept
 {
     if (g_beforeStep)
         g_beforeStep("unlink");
+    if (const int error = faultFor("unlink", QByteArray(path)))
+        return answer(error);
     if (const int error = g_unlink ? g_unlink(path) : 0)
         return answer(error);
     return real<int (*)(const char *)>("unlink")(path);
@@ -221,6 +312,10 @@ int flock(int fd, int operation) noexcept
 {
     if (g_beforeStep)
         g_beforeStep("flock");
+    if (const int error = faultFor("flock", fd))
+        return answer(error);
+    if (!t_folder.isEmpty() && t_kind.flocks && pathOf(fd).startsWith(t_folder))
+        return *t_kind.flocks == 0 ? 0 : answer(*t_kind.flocks);
     if (const std::optional<int> answered = g_flock ? g_flock(fd) : std::nullopt)
         return *answered == 0 ? 0 : answer(*answered);
     return real<int (*)(int, int)>("flock")(fd, operation);
@@ -228,6 +323,8 @@ int flock(int fd, int operation) noexcept
 
 int lstat(const char *path, struct stat *st) noexcept
 {
+    if (const int error = faultFor("lstat", QByteArray(path)))
+        return answer(error);
     const int answered = real<int (*)(const char *, struct stat *)>("lstat")(path, st);
     if (answered == 0 && g_lstatAnswer)
         g_lstatAnswer(path, st);
@@ -240,6 +337,8 @@ int open(const char *path, int flags, ...)
     va_start(rest, flags);
     const mode_t mode = (flags & (O_CREAT | O_TMPFILE)) != 0 ? mode_t(va_arg(rest, int)) : 0;
     va_end(rest);
+    if (const int error = faultFor("open", QByteArray(path)))
+        return answer(error);
     if (const int error = g_open ? g_open(path) : 0)
         return answer(error);
     return real<int (*)(const char *, int, ...)>("open")(path, flags, mode);
@@ -247,6 +346,8 @@ int open(const char *path, int flags, ...)
 
 ssize_t pread(int fd, void *data, size_t size, off_t offset)
 {
+    if (const int error = faultFor("pread", fd))
+        return answer(error);
     if (const int error = g_pread ? g_pread(fd) : 0)
         return error < 0 ? 0 : answer(error);
     return real<ssize_t (*)(int, void *, size_t, off_t)>("pread")(fd, data, size, offset);
@@ -254,6 +355,8 @@ ssize_t pread(int fd, void *data, size_t size, off_t offset)
 
 ssize_t write(int fd, const void *data, size_t size)
 {
+    if (const int error = faultFor("write", fd))
+        return answer(error);
     if (const int error = g_write ? g_write(fd) : 0)
         return answer(error);
     return real<ssize_t (*)(int, const void *, size_t)>("write")(fd, data, size);
@@ -261,6 +364,8 @@ ssize_t write(int fd, const void *data, size_t size)
 
 int fsync(int fd)
 {
+    if (const int error = faultFor("fsync", fd))
+        return answer(error);
     if (const int error = g_fsync ? g_fsync(fd) : 0)
         return answer(error);
     return real<int (*)(int)>("fsync")(fd);
@@ -268,6 +373,8 @@ int fsync(int fd)
 
 int fstat(int fd, struct stat *st) noexcept
 {
+    if (const int error = faultFor("fstat", fd))
+        return answer(error);
     if (const int error = g_beforeFstat ? g_beforeFstat(fd) : 0)
         return answer(error);
     const int answered = real<int (*)(int, struct stat *)>("fstat")(fd, st);
@@ -278,14 +385,18 @@ int fstat(int fd, struct stat *st) noexcept
 } // extern "C"
 
 // Where the file system has no second names (FAT answers EPERM, others
-// EOPNOTSUPP or ENOSYS) the lock is made, flocked, then written: it is taken
-// and let go as anywhere, a holder's is waited for, and an empty file there,
-// which may be a lock being made, is waited for a few seconds.
+// EOPNOTSUPP or ENOSYS) the lock is renamed whole to its name by a rename
+// that refuses to replace, or where there is none either (EINVAL) made,
+// flocked, then written: it is taken and let go as anywhere, a holder's is
+// waited for, and an empty file there, which may be a lock being made, is
+// waited for a few seconds.
 TEST(LockCalls, WithoutSecondNamesTheLockIsMadeThenWrittenAndAnEmptyOneIsWaitedForAMoment)
 {
-    for (const int refusal : {EPERM, EOPNOTSUPP, ENOSYS}) {
+    for (const int refusal : {EPERM, EOPNOTSUPP, ENOSYS, EINVAL}) {
         SCOPED_TRACE(refusal);
-        const Answering noLinks([refusal](const char *, const char *) { return answer(refusal); });
+        const int linkRefusal = refusal == EINVAL ? EPERM : refusal;
+        const Answering noLinks([linkRefusal](const char *, const char *) { return answer(linkRefusal); });
+        g_rename = refusal == EINVAL ? Call(noRename) : Call();
         TreeBuilder tree;
         tree.folder(QStringLiteral("data"));
         const QString guarded = tree.path(QStringLiteral("data/history.json"));
@@ -308,6 +419,7 @@ TEST(LockCalls, WithoutSecondNamesTheLockIsMadeThenWrittenAndAnEmptyOneIsWaitedF
         EXPECT_EQ(beingMade.error().holder.process, 0);
         ASSERT_TRUE(ageBy(lockPath, 60));
         EXPECT_TRUE(CreationLock::acquire(guarded, brief)) << "a leftover once older than a lock being made";
+        g_rename = {};
     }
 }
 
@@ -401,21 +513,25 @@ TEST(LockCalls, ThreeTakersOfOneGoneLockInEveryOrderLeaveOneHolder)
     const struct {
         std::optional<int> flocks; // the real call's answer where none
         bool linksWork;
-    } setups[] = {{std::nullopt, true}, {0, true}, {ENOLCK, true}, {0, false}};
+        bool renamesWork = true;
+    } setups[] = {{std::nullopt, true},  {0, true}, {ENOLCK, true}, {0, false}, {std::nullopt, false, false},
+                  {ENOLCK, false, false}};
     for (const auto &setup : setups) {
         const Answering links([&setup](const char *from, const char *to) {
             return setup.linksWork ? realLink(from, to) : answer(EPERM);
         });
+        g_rename = setup.renamesWork ? Call() : Call(noRename);
         std::array<int, 3> order{0, 1, 2};
         do {
             for (const int steps : {1, 2, 3, 5}) {
-                SCOPED_TRACE(QStringLiteral("%1%2%3 by %4, flock %5, links %6")
+                SCOPED_TRACE(QStringLiteral("%1%2%3 by %4, flock %5, links %6, renames %7")
                                  .arg(order[0])
                                  .arg(order[1])
                                  .arg(order[2])
                                  .arg(steps)
                                  .arg(setup.flocks ? QString::number(*setup.flocks) : QStringLiteral("shared"))
                                  .arg(setup.linksWork)
+                                 .arg(setup.renamesWork)
                                  .toStdString());
                 g_flock = [&setup](int) { return setup.flocks; };
                 TreeBuilder tree;
@@ -452,6 +568,7 @@ TEST(LockCalls, ThreeTakersOfOneGoneLockInEveryOrderLeaveOneHolder)
             }
         } while (std::next_permutation(order.begin(), order.end()));
     }
+    g_rename = {};
 }
 
 // A taker killed before any step of its takeover (what it holds goes with
@@ -461,10 +578,12 @@ TEST(LockCalls, ThreeTakersOfOneGoneLockInEveryOrderLeaveOneHolder)
 // which its saves sweep.
 TEST(LockCalls, ATakerKilledAtAnyStepOfATakeoverHoldsNoLaterTakerUp)
 {
-    for (const bool linksWork : {true, false}) {
-        SCOPED_TRACE(linksWork ? "links" : "no links");
+    for (const int made : {0, 1, 2}) {
+        const bool linksWork = made == 0;
+        SCOPED_TRACE(made == 0 ? "links" : made == 1 ? "renamed" : "made in place");
         const Answering links(
             [linksWork](const char *from, const char *to) { return linksWork ? realLink(from, to) : answer(EPERM); });
+        g_rename = made == 2 ? Call(noRename) : Call();
         bool died = true;
         for (int killedAt = 1; died; ++killedAt) {
             SCOPED_TRACE(killedAt);
@@ -497,6 +616,7 @@ TEST(LockCalls, ATakerKilledAtAnyStepOfATakeoverHoldsNoLaterTakerUp)
             }
         }
     }
+    g_rename = {};
 }
 
 // The description reaches the disk before the lock's name does, and one that
@@ -504,8 +624,10 @@ TEST(LockCalls, ATakerKilledAtAnyStepOfATakeoverHoldsNoLaterTakerUp)
 // disk) fails the lock with the error and leaves nothing at its name.
 TEST(LockCalls, TheDescriptionIsOnDiskBeforeTheNameAndOneThatCannotBeLeavesNoLock)
 {
-    for (const bool linksWork : {true, false}) {
-        SCOPED_TRACE(linksWork ? "links" : "no links");
+    for (const int made : {0, 1, 2}) {
+        const bool linksWork = made == 0;
+        const bool inPlace = made == 2;
+        SCOPED_TRACE(made == 0 ? "links" : made == 1 ? "renamed" : "made in place");
         TreeBuilder tree;
         tree.folder(QStringLiteral("data"));
         const QString guarded = tree.path(QStringLiteral("data/history.json"));
@@ -516,6 +638,10 @@ TEST(LockCalls, TheDescriptionIsOnDiskBeforeTheNameAndOneThatCannotBeLeavesNoLoc
             namedBeforeSynced = !synced.contains(QByteArray(from));
             return linksWork ? realLink(from, to) : answer(EPERM);
         });
+        g_rename = [&](const char *from, const char *to) {
+            namedBeforeSynced = !synced.contains(QByteArray(from));
+            return inPlace ? answer(EINVAL) : realRename(from, to);
+        };
         g_fsync = [&](int fd) {
             synced.append(pathOf(fd));
             return 0;
@@ -524,11 +650,13 @@ TEST(LockCalls, TheDescriptionIsOnDiskBeforeTheNameAndOneThatCannotBeLeavesNoLoc
             const auto lock = CreationLock::acquire(guarded, brief);
             ASSERT_TRUE(lock);
             EXPECT_FALSE(namedBeforeSynced);
-            EXPECT_EQ(synced.contains(lockPath), !linksWork) << "without links the lock itself is synced";
+            EXPECT_EQ(synced.contains(lockPath), inPlace) << "made in place, the lock itself is synced";
         }
         g_fsync = {};
-        if (linksWork)
+        if (!inPlace) {
+            g_rename = {};
             continue;
+        }
         for (const bool failsToSync : {false, true}) {
             for (const int error : {ENOSPC, EIO}) {
                 SCOPED_TRACE(error);
@@ -543,6 +671,7 @@ TEST(LockCalls, TheDescriptionIsOnDiskBeforeTheNameAndOneThatCannotBeLeavesNoLoc
                 EXPECT_EQ(entriesIn(tree.path(QStringLiteral("data"))), QStringList());
             }
         }
+        g_rename = {};
     }
 }
 
@@ -584,7 +713,8 @@ TEST(LockCalls, ALockThatCannotBeOpenedOrReadIsWaitedForAndNeverTakenOver)
                 ASSERT_FALSE(lock);
                 const bool held = error == EINTR || (flocked && !opening); // the flock is tried before the read
                 EXPECT_EQ(lock.error().kind, held ? Kind::held : Kind::cannotLook);
-                EXPECT_EQ(lock.error().error, held ? EWOULDBLOCK : error);
+                // A held lock that cannot be read is said to be one, not one being made.
+                EXPECT_EQ(lock.error().error, error == EINTR ? EWOULDBLOCK : error);
                 EXPECT_EQ(lock.error().file, QFile::decodeName(lockPath));
                 EXPECT_EQ(bytesOf(QFile::decodeName(lockPath)), before) << "never taken over";
             }
@@ -702,7 +832,8 @@ TEST(LockCalls, AGoneLockIsRemovedOnlyWhileItsNameStillNamesItAndReadsAsIt)
 }
 
 // A gone lock whose removal fails (a disk error) is looked at again after a
-// pause until patience runs out, and kept: the takeover never spins.
+// pause until patience runs out, and kept: the takeover never spins, and the
+// failure names the lock and its error.
 TEST(LockCalls, AGoneLockThatCannotBeRemovedIsWaitedForNotRetriedWithoutEnd)
 {
     TreeBuilder tree;
@@ -715,9 +846,36 @@ TEST(LockCalls, AGoneLockThatCannotBeRemovedIsWaitedForNotRetriedWithoutEnd)
     const auto lock = CreationLock::acquire(guarded, brief);
     g_unlink = {};
     ASSERT_FALSE(lock);
-    EXPECT_EQ(lock.error().kind, Kind::held);
+    EXPECT_EQ(lock.error().kind, Kind::cannotRemove);
+    EXPECT_EQ(lock.error().error, EIO);
+    EXPECT_EQ(lock.error().file, QFile::decodeName(lockPath));
     EXPECT_LT(tries, 100) << "tried again without a pause";
     EXPECT_EQ(bytesOf(QFile::decodeName(lockPath)), goneHolder());
+}
+
+// A holder whose lock cannot be removed as it lets go (a disk error) leaves
+// it empty, not naming this live process: a later recording of this process
+// takes it over once it is older than a lock being made, rather than waiting
+// for it until it gives up. Its file is emptied only through its own
+// descriptor: another's lock that took its name meanwhile is left as it is.
+TEST(LockCalls, ALockWhoseRemovalFailsAsItsHolderLetsGoSaysNothingAndIsTakenOver)
+{
+    for (const int error : {EIO, EPERM, EBUSY}) {
+        SCOPED_TRACE(error);
+        TreeBuilder tree;
+        tree.folder(QStringLiteral("data"));
+        const QString guarded = tree.path(QStringLiteral("data/history.json"));
+        const QByteArray lockPath = QFile::encodeName(guarded + QStringLiteral(".lock"));
+        Held holder = heldLock(guarded);
+        ASSERT_TRUE(*holder);
+        g_unlink = [&](const char *path) { return path == lockPath ? error : 0; };
+        holder.reset();
+        g_unlink = {};
+        EXPECT_EQ(bytesOf(QFile::decodeName(lockPath)), QByteArray()) << "emptied";
+        ASSERT_TRUE(ageBy(QFile::decodeName(lockPath), 60));
+        const auto later = CreationLock::acquire(guarded, std::chrono::milliseconds(0));
+        ASSERT_TRUE(later) << int(later.error().kind) << " of " << later.error().holder.process;
+    }
 }
 
 // Where links are refused, the lock is made and then flocked. A maker held up
@@ -729,6 +887,7 @@ TEST(LockCalls, AGoneLockThatCannotBeRemovedIsWaitedForNotRetriedWithoutEnd)
 TEST(LockCalls, AMakerHeldUpBeforeItsFlockNeverHoldsTheLockWithItsTaker)
 {
     const Answering noLinks([](const char *, const char *) { return answer(EPERM); });
+    g_rename = noRename;
     for (const bool flocks : {true, false}) {
         SCOPED_TRACE(flocks ? "held before its flock" : "no flocks, held before its write, which fails");
         TreeBuilder tree;
@@ -785,6 +944,7 @@ TEST(LockCalls, AMakerHeldUpBeforeItsFlockNeverHoldsTheLockWithItsTaker)
         g_write = {};
         EXPECT_EQ(entriesIn(tree.path(QStringLiteral("data"))), QStringList());
     }
+    g_rename = {};
 }
 
 // Where the file system has no flocks (an NFS home without its lock daemon
@@ -838,5 +998,444 @@ TEST(LockCalls, ALocksAgeIsMeasuredByTheFileSystemsClockHoweverFarFromThisMachin
                 EXPECT_EQ(lock.error().kind, Kind::held);
             }
         }
+    }
+}
+
+namespace {
+
+// What stands at the lock's name when a taker comes.
+enum class Scene { free, gone, goneBehindAGoneBreak, live };
+
+struct FaultCase {
+    Fault fault;
+    Scene scene;
+    FileSystemKind kind;
+    bool stopped; // the owner gave up before the taker came, or patience ends
+    QString name() const
+    {
+        static const char *scenes[] = {"free", "gone", "gone behind a gone .break", "live"};
+        return QStringLiteral("%1 answers %2 at call %3%4 over a %5 lock, links %6, renames %7, flocks %8, %9")
+            .arg(QLatin1String(fault.call))
+            .arg(fault.error)
+            .arg(fault.k)
+            .arg(fault.always ? QStringLiteral(" and on") : QString())
+            .arg(QLatin1String(scenes[int(scene)]))
+            .arg(kind.links)
+            .arg(kind.renames)
+            .arg(kind.flocks ? QString::number(*kind.flocks) : QStringLiteral("shared"))
+            .arg(stopped ? QStringLiteral("stopped") : QStringLiteral("with patience"));
+    }
+};
+
+// Every error each call the lock makes can answer, as far as it matters here:
+// a signal's interruption (EINTR) comes once, never on every call.
+std::vector<FaultCase> everyFaultCase()
+{
+    const struct {
+        const char *call;
+        std::vector<int> errors;
+    } calls[] = {
+        {"lstat", {ENOENT, EIO, EACCES, ESTALE}},
+        {"open", {ENOENT, EACCES, EIO, EMFILE, ENOSPC, EDQUOT, EINTR}},
+        {"fstat", {ENOENT, EIO, ESTALE}},
+        {"flock", {EWOULDBLOCK, ENOLCK, EINTR}},
+        {"pread", {EIO, ESTALE, EINTR}},
+        {"link", {EEXIST, EIO, ENOSPC, EDQUOT, EMLINK, EACCES, ENOENT}},
+        {"renameat2", {EEXIST, EIO, ENOSPC, EDQUOT, EACCES, EINVAL}},
+        {"unlink", {ENOENT, EIO, EPERM, EBUSY, EACCES}},
+        {"write", {ENOSPC, EDQUOT, EIO, EINTR}},
+        {"fsync", {EIO, ENOSPC}},
+    };
+    const FileSystemKind kinds[] = {
+        {true, true, std::nullopt},  {true, true, 0},  {true, true, ENOLCK},
+        {false, true, std::nullopt}, {false, true, 0}, {false, false, std::nullopt},
+        {false, false, ENOLCK},
+    };
+    std::vector<Fault> faults{Fault{}};
+    for (const auto &call : calls) {
+        for (const int error : call.errors) {
+            for (const int k : {1, 2, 3, 4})
+                faults.push_back({call.call, error, k, false});
+            for (const int k : {1, 3}) {
+                if (error != EINTR)
+                    faults.push_back({call.call, error, k, true});
+            }
+        }
+    }
+    // Every fault over every scene; the kinds of file system in turn, so that
+    // each meets every call and scene (the whole product would take minutes).
+    // A stop matters to a fault met from then on, which could hold the take.
+    std::vector<FaultCase> cases;
+    size_t turn = 0;
+    for (const Fault &fault : faults) {
+        for (const Scene scene : {Scene::free, Scene::gone, Scene::goneBehindAGoneBreak, Scene::live}) {
+            const FileSystemKind &kind = kinds[turn++ % std::size(kinds)];
+            cases.push_back({fault, scene, kind, false});
+            if (fault.always || fault.k == 0)
+                cases.push_back({fault, scene, kind, true});
+        }
+    }
+    return cases;
+}
+
+constexpr std::chrono::milliseconds faultPatience{12};
+
+// Runs one case in this thread: what is wrong with what the lock did, or
+// nothing.
+QString runFaultCase(const FaultCase &c, const QString &root)
+{
+    QTemporaryDir where(root + QStringLiteral("/case-XXXXXX"));
+    TreeBuilder tree(where.path());
+    tree.folder(QStringLiteral("data"));
+    const QString guarded = tree.path(QStringLiteral("data/history.json"));
+    const QString lockPath = guarded + QStringLiteral(".lock");
+    std::optional<Result<CreationLock, LockFailure>> holder;
+    if (c.scene == Scene::live)
+        holder.emplace(CreationLock::acquire(guarded, brief));
+    if (c.scene == Scene::gone || c.scene == Scene::goneBehindAGoneBreak) {
+        tree.file(QStringLiteral("data/history.json.lock"), goneHolder());
+        (void)ageBy(lockPath, 60);
+    }
+    if (c.scene == Scene::goneBehindAGoneBreak) {
+        tree.file(QStringLiteral("data/history.json.lock.break"), goneHolder());
+        (void)ageBy(lockPath + QStringLiteral(".break"), 60);
+    }
+    const QByteArray before = bytesOf(lockPath);
+    CancellationToken stop;
+    if (c.stopped)
+        stop.cancel();
+    const std::chrono::milliseconds patience = c.stopped ? std::chrono::milliseconds(60'000) : faultPatience;
+
+    t_fault = c.fault;
+    t_kind = c.kind;
+    t_faultCalls = 0;
+    t_calls = 0;
+    t_folder = QFile::encodeName(tree.path(QStringLiteral("data"))) + '/';
+    const auto started = std::chrono::steady_clock::now();
+    std::optional<Result<CreationLock, LockFailure>> lock;
+    lock.emplace(CreationLock::acquire(guarded, patience, stop));
+    const auto took = std::chrono::steady_clock::now() - started;
+    const int calls = t_calls;
+    const bool took_ = bool(*lock);
+    const LockFailure failure = took_ ? LockFailure{} : lock->error();
+    lock.reset(); // let go while the call still fails
+    t_folder.clear();
+
+    QStringList wrong;
+    // Patience, and a pause past it; the stop before the first pause.
+    if (took > (c.stopped ? std::chrono::milliseconds(0) : patience) + std::chrono::milliseconds(800))
+        wrong << QStringLiteral("took %1 ms").arg(std::chrono::duration_cast<std::chrono::milliseconds>(took).count());
+    if (calls > 1500)
+        wrong << QStringLiteral("spun: %1 calls").arg(calls);
+    if (c.scene == Scene::live) {
+        if (took_)
+            wrong << QStringLiteral("took a live holder's lock");
+        if (bytesOf(lockPath) != before)
+            wrong << QStringLiteral("removed a live holder's lock");
+    }
+    if (!took_) {
+        const int error = failure.error;
+        const int faulted = c.fault.error;
+        // Where nothing can be removed, this process's own `.break` stays.
+        const bool nothingGoes = c.fault.always && std::strcmp(c.fault.call, "unlink") == 0;
+        // A name the folder says is taken while nothing is found at it.
+        const bool takenButNotFound = faulted == EEXIST && failure.kind == Kind::cannotLook && error == ENOENT;
+        switch (failure.kind) {
+        case Kind::held:
+            // A holder: the live one, or one whose flock the fault says is held.
+            if (c.scene != Scene::live && faulted != EWOULDBLOCK && !nothingGoes)
+                wrong << QStringLiteral("said held by %1 (error %2)").arg(failure.holder.process).arg(error);
+            if (error != EWOULDBLOCK && error != faulted)
+                wrong << QStringLiteral("said held, unreadable with %1").arg(error);
+            break;
+        case Kind::cancelled:
+            if (!c.stopped)
+                wrong << QStringLiteral("said cancelled");
+            break;
+        case Kind::cannotMake:
+        case Kind::cannotLook:
+        case Kind::cannotRemove:
+            if (error != faulted && !takenButNotFound)
+                wrong << QStringLiteral("said %1 with %2").arg(int(failure.kind)).arg(error);
+            break;
+        default:
+            wrong << QStringLiteral("said %1 of what is a lock").arg(int(failure.kind));
+        }
+        // A fault met once is waited through, or refused with its error.
+        if (!c.fault.always && !c.stopped && c.scene != Scene::live && failure.kind != Kind::cannotMake)
+            wrong << QStringLiteral("gave up on a fault met once: %1 with %2").arg(int(failure.kind)).arg(error);
+    }
+    holder.reset();
+    // Nothing left that blocks for good: a later taker is at most told of a
+    // lock being made, which goes within seconds. (Where no name can be
+    // removed, what the lock made stays, and is refused or waited for.)
+    if (c.scene != Scene::live && !(c.fault.always && std::strcmp(c.fault.call, "unlink") == 0)) {
+        const auto later = CreationLock::acquire(guarded, std::chrono::milliseconds(0));
+        if (!later && !(later.error().kind == Kind::held && later.error().holder.process == 0))
+            wrong << QStringLiteral("left a lock that blocks: %1 of %2")
+                         .arg(int(later.error().kind))
+                         .arg(later.error().holder.process);
+    }
+    return wrong.join(QStringLiteral("; "));
+}
+
+} // namespace
+
+// Each call the lock makes answers each error it can give at its k-th call,
+// once or from then on, over a free lock, a gone one, a gone one behind a
+// gone `.break` and a live one, with links or a rename that refuses to
+// replace or neither, flocks shared, granted at once or missing: every take
+// ends within its patience or soon after its stop, removes no live holder's
+// lock, and says what it met.
+TEST(LockCalls, EveryCallFailingAtEveryStepEndsInTimeKeepsLiveLocksAndSaysWhatItMet)
+{
+    const std::vector<FaultCase> cases = everyFaultCase();
+    // In memory where the machine offers it: thousands of folders and syncs.
+    const QTemporaryDir inMemory(QStringLiteral("/dev/shm/tarnel-lockcalls-XXXXXX"));
+    const QTemporaryDir onDisk;
+    const QString root = inMemory.isValid() ? inMemory.path() : onDisk.path();
+    std::atomic<size_t> next{0};
+    std::mutex reporting;
+    QStringList wrong;
+    std::vector<std::thread> runners;
+    for (int runner = 0; runner < 3; ++runner) {
+        runners.emplace_back([&] {
+            for (size_t i = next++; i < cases.size(); i = next++) {
+                const QString found = runFaultCase(cases[i], root);
+                if (!found.isEmpty()) {
+                    const std::scoped_lock lock(reporting);
+                    wrong << cases[i].name() + QStringLiteral(": ") + found;
+                }
+            }
+        });
+    }
+    for (std::thread &runner : runners)
+        runner.join();
+    EXPECT_EQ(wrong.size(), 0) << qPrintable(QStringList(wrong.mid(0, 40)).join(QLatin1Char('\n')));
+}
+
+namespace {
+
+// This process's start, in clock ticks since boot, as its lock writes it.
+QByteArray thisProcessesStart()
+{
+    QFile stat(QStringLiteral("/proc/self/stat"));
+    const QByteArray line = stat.open(QIODevice::ReadOnly) ? stat.readAll() : QByteArray();
+    return line.mid(line.lastIndexOf(')') + 2).split(' ').value(19);
+}
+
+QByteArray thisProcessesNamespace()
+{
+    char target[64];
+    const ssize_t length = ::readlink("/proc/self/ns/pid", target, sizeof target);
+    return length > 0 ? QByteArray(target, length) : QByteArray();
+}
+
+} // namespace
+
+// Where the taker cannot see the holder's flock (granted at once, as two
+// mounts of one share grant it), a live holder's lock is judged by what it
+// says: one that names its process's start is that process's whatever its
+// time reads (a server's clock stepped forward, a sync tool's touch), and one
+// cut short inside its last line says nothing, whatever it seems to name.
+TEST(LockCalls, ALockIsJudgedByItsProcesssStartAndOnlyAWholeDescriptionNamesAHolder)
+{
+    g_flock = [](int) { return std::optional<int>(0); };
+    const QByteArray live = "tarnel-lock 2\nhost " + QSysInfo::machineHostName().toUtf8() + "\nmachine "
+                            + QSysInfo::machineUniqueId() + "\nboot " + QSysInfo::bootUniqueId() + "\nspace "
+                            + thisProcessesNamespace() + "\nprocess " + QByteArray::number(qint64(::getpid()))
+                            + "\nstarted " + thisProcessesStart() + "\ntoken live\n";
+    ASSERT_FALSE(thisProcessesStart().isEmpty());
+    const struct {
+        const char *what;
+        QByteArray contents;
+        qint64 age; // older than a lock being made
+        bool takenOver;
+    } cases[] = {
+        {"a live holder's lock older than its process", live, 24 * 60 * 60, false},
+        {"another machine's lock cut inside its last line", anotherMachinesHolder().chopped(2), 60, true},
+        {"another machine's whole lock", anotherMachinesHolder(), 60, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        TreeBuilder tree;
+        tree.file(QStringLiteral("data/history.json.lock"), c.contents);
+        const QString guarded = tree.path(QStringLiteral("data/history.json"));
+        ASSERT_TRUE(ageBy(guarded + QStringLiteral(".lock"), c.age));
+        const auto lock = CreationLock::acquire(guarded, brief);
+        EXPECT_EQ(bool(lock), c.takenOver);
+        if (!c.takenOver) {
+            EXPECT_EQ(bytesOf(guarded + QStringLiteral(".lock")), c.contents) << "kept";
+        }
+    }
+    g_flock = {};
+}
+
+// Where the lock is made in place (no links, no rename that refuses to
+// replace), another's look may hold the new file's flock: the maker waits
+// for it only within its patience, and soon after its stop.
+TEST(LockCalls, AMakerInPlaceWaitsForALookersFlockOnlyWithinPatienceAndStop)
+{
+    const Answering noLinks([](const char *, const char *) { return answer(EPERM); });
+    g_rename = noRename;
+    for (const bool stopped : {false, true}) {
+        SCOPED_TRACE(stopped ? "stopped" : "with patience");
+        TreeBuilder tree;
+        tree.folder(QStringLiteral("data"));
+        const QString guarded = tree.path(QStringLiteral("data/history.json"));
+        const QByteArray lockPath = QFile::encodeName(guarded + QStringLiteral(".lock"));
+        std::atomic<int> looker{-1};
+        g_flock = [&](int fd) -> std::optional<int> {
+            if (looker < 0 && !readOnly(fd) && pathOf(fd) == lockPath) {
+                const int look = ::open(lockPath.constData(), O_RDONLY | O_CLOEXEC);
+                (void)real<int (*)(int, int)>("flock")(look, LOCK_EX | LOCK_NB);
+                looker = look;
+            }
+            return std::nullopt;
+        };
+        CancellationToken stop;
+        if (stopped)
+            stop.cancel();
+        std::promise<Result<CreationLock, LockFailure>> made;
+        std::future<Result<CreationLock, LockFailure>> result = made.get_future();
+        std::thread maker([&] { made.set_value(CreationLock::acquire(guarded, stopped ? 60s : brief, stop)); });
+        const bool ended = result.wait_for(10s) == std::future_status::ready;
+        EXPECT_TRUE(ended) << "the maker waits for the looker's flock without a limit";
+        ::close(looker.exchange(-1));
+        maker.join();
+        g_flock = {};
+        const auto lock = result.get();
+        ASSERT_FALSE(lock);
+        EXPECT_EQ(lock.error().kind, stopped ? Kind::cancelled : Kind::held);
+        EXPECT_EQ(entriesIn(tree.path(QStringLiteral("data"))), QStringList()) << "its own name removed";
+    }
+    g_rename = {};
+}
+
+// The application quits while the history's recording waits for its lock:
+// whatever the lock meets that makes it wait, the store closes within a
+// second although its patience is far longer.
+TEST(LockCalls, AHistoryStoreClosesWithinASecondWhateverItsLockWaitsFor)
+{
+    enum class Met {
+        liveHolder,
+        unopenable,
+        unreadable,
+        unremovable,
+        openNotFound,
+        fstatNotFound,
+        heldBreak,
+        lookedAt
+    };
+    const struct {
+        const char *what;
+        Met met;
+        int error = 0;
+    } cases[] = {
+        {"a live holder's lock", Met::liveHolder},
+        {"a lock that cannot be opened", Met::unopenable, EIO},
+        {"a lock that cannot be read", Met::unreadable, EIO},
+        {"a gone lock that cannot be removed (EIO)", Met::unremovable, EIO},
+        {"a gone lock that cannot be removed (EPERM)", Met::unremovable, EPERM},
+        {"a gone lock that cannot be removed (EBUSY)", Met::unremovable, EBUSY},
+        {"a lock found by lstat whose open answers ENOENT", Met::openNotFound, ENOENT},
+        {"a lock found by lstat whose fstat answers ENOENT", Met::fstatNotFound, ENOENT},
+        {"a gone lock behind a held .break", Met::heldBreak},
+        {"a lock made in place whose flock another's look holds", Met::lookedAt},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        TreeBuilder tree;
+        tree.folder(QStringLiteral("data"));
+        const QString guarded = tree.path(QStringLiteral("data/scan-history.json"));
+        const QByteArray lockPath = QFile::encodeName(guarded + QStringLiteral(".lock"));
+        const QByteArray breakPath = lockPath + ".break";
+        Held holder;
+        int breakHolder = -1;
+        switch (c.met) {
+        case Met::liveHolder:
+            holder = heldLock(guarded);
+            ASSERT_TRUE(*holder);
+            break;
+        case Met::unremovable:
+        case Met::heldBreak:
+            tree.file(QStringLiteral("data/scan-history.json.lock"), goneHolder());
+            break;
+        default:
+            tree.file(QStringLiteral("data/scan-history.json.lock"), liveHolder());
+        }
+        ASSERT_TRUE(c.met == Met::liveHolder || ageBy(QFile::decodeName(lockPath), 60));
+        if (c.met == Met::heldBreak) {
+            breakHolder = ::open(breakPath.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+            ASSERT_EQ(real<int (*)(int, int)>("flock")(breakHolder, LOCK_EX | LOCK_NB), 0);
+        }
+        // Each look at the lock, or each try of the new lock's flock, met.
+        std::atomic<bool> faulting{true};
+        std::atomic<int> looks{0};
+        const auto faulted = [&](Met met, const QByteArray &path) {
+            return faulting && c.met == met && path == lockPath ? c.error : 0;
+        };
+        g_lstatAnswer = [&](const char *path, struct stat *) {
+            if (path == lockPath)
+                ++looks;
+        };
+        g_open = [&](const char *path) { return faulted(Met::unopenable, path) | faulted(Met::openNotFound, path); };
+        g_pread = [&](int fd) { return faulted(Met::unreadable, pathOf(fd)); };
+        g_beforeFstat = [&](int fd) { return readOnly(fd) ? faulted(Met::fstatNotFound, pathOf(fd)) : 0; };
+        g_unlink = [&](const char *path) { return faulted(Met::unremovable, path); };
+        g_flock = [&](int fd) -> std::optional<int> {
+            if (c.met != Met::lookedAt || readOnly(fd) || pathOf(fd) != lockPath)
+                return std::nullopt;
+            ++looks;
+            return faulting ? std::optional<int>(EWOULDBLOCK) : std::nullopt;
+        };
+        if (c.met == Met::lookedAt) {
+            ASSERT_TRUE(QFile::remove(QFile::decodeName(lockPath)));
+            g_link = [](const char *, const char *) { return answer(EPERM); };
+            g_rename = noRename;
+        }
+
+        auto store = std::make_unique<ScanHistoryStore>(guarded, platform::posixFileSystem(),
+                                                        ScanHistoryStore::defaultFileByteLimit, 10min);
+        ScanHistoryRecord recorded;
+        recorded.id = QUuid::createUuid();
+        recorded.configurationFingerprint = QStringLiteral("A");
+        const QFuture<Result<ScanHistoryMatch>> recording = store->recordScan(recorded);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return looks >= 3 || recording.isFinished(); }, 10'000));
+        ASSERT_FALSE(recording.isFinished()) << "waits for the lock";
+
+        std::atomic<qint64> closingMs{-1};
+        std::unique_ptr<QThread> quitting(QThread::create([&] {
+            QElapsedTimer closing;
+            closing.start();
+            store.reset();
+            closingMs = closing.elapsed();
+        }));
+        quitting->start();
+        // Far past the bound, so that a store that would wait out its
+        // patience fails the test rather than holds it.
+        if (!QTest::qWaitFor([&] { return quitting->isFinished(); }, 10'000)) {
+            faulting = false;
+            holder.reset();
+            ::close(std::exchange(breakHolder, -1));
+            // One that names this live process is waited for too.
+            if (c.met != Met::liveHolder && c.met != Met::lookedAt)
+                ::unlink(lockPath.constData());
+        }
+        quitting->wait();
+        EXPECT_GE(closingMs, 0);
+        EXPECT_LT(closingMs, 1000) << "the store waited for its lock while it closed";
+        ASSERT_TRUE(recording.isFinished());
+        g_lstatAnswer = {};
+        g_open = {};
+        g_pread = {};
+        g_beforeFstat = {};
+        g_unlink = {};
+        g_flock = {};
+        g_link = {};
+        g_rename = {};
+        if (breakHolder >= 0)
+            ::close(breakHolder);
+        EXPECT_FALSE(QFileInfo::exists(guarded)) << "nothing recorded without the lock";
     }
 }

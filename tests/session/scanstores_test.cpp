@@ -548,7 +548,8 @@ TEST(ScanHistoryStoreTest, RecordingsOfTwoProcessesWhoseLocksAreNotSharedOrMissi
 #endif
 
 #if defined(TARNEL_HISTORY_RECORDER_NO_LINKS)
-// Sixteen recorders at once where hard links are refused (FAT), over a lock
+// Sixteen recorders at once where hard links and renames that must not
+// replace are refused (FAT through FUSE), over a lock
 // its holder left when its boot ended: each takes the lock in turn, every
 // recording is kept, and nothing but the history is left.
 TEST(ScanHistoryStoreTest, RecordingsOfSixteenProcessesWhereLinksAreRefusedAreAllKept)

@@ -83,6 +83,9 @@ TEST(SessionTexts, failuresCarryTheErrorAsWritten)
          "lock is taken over once it is 10 minutes old."},
         {storefiles::lockFailureText(held({}), QStringLiteral("/d")),
          "Another process is saving the file: /d/h.lock is being made by another process."},
+        {storefiles::lockFailureText({Kind::held, QStringLiteral("/d/h.lock"), EIO, {}}, QStringLiteral("/d")),
+         "Another process is saving the file: /d/h.lock is held by another process and cannot be read "
+         "(Input/output error)."},
         {storefiles::lockFailureText(refused(Kind::notARegularFile), QStringLiteral("/d")),
          "/d/h.lock is not a regular file. Remove it, and the file can be saved again."},
         {storefiles::lockFailureText(refused(Kind::ofAnotherUser), QStringLiteral("/d")),
@@ -105,6 +108,13 @@ TEST(SessionTexts, failuresCarryTheErrorAsWritten)
         {storefiles::lockFailureText(refused(Kind::cannotLook, EIO), QStringLiteral("/d")),
          "The file could not be locked against other processes: /d/h.lock cannot be read (Input/output error). It "
          "is kept, and the file can be saved again once it can be read."},
+        {storefiles::lockFailureText(refused(Kind::cannotLook, ENOENT), QStringLiteral("/d")),
+         "The file could not be locked against other processes: /d/h.lock is taken, as its folder says, but cannot "
+         "be found there. The file can be saved again once it can be found or is gone."},
+        {storefiles::lockFailureText(refused(Kind::cannotRemove, EBUSY), QStringLiteral("/d")),
+         "The file could not be locked against other processes: /d/h.lock was left by a process that has ended but "
+         "cannot be removed (Device or resource busy). It is kept, and the file can be saved again once it can be "
+         "removed."},
         {storefiles::lockFailureText(refused(Kind::cancelled, ECANCELED), QStringLiteral("/d")),
          "The file could not be locked against other processes: Operation canceled."},
         {storefiles::writeRefusalText(EDQUOT, QStringLiteral("/d/h.json"), QStringLiteral("/d")),

@@ -3,6 +3,7 @@
 #include "platform/files/files.h"
 #include "platform/files/posixcalls_p.h"
 
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QRandomGenerator>
@@ -17,6 +18,7 @@
 #include <optional>
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -92,7 +94,9 @@ Description described(QByteArray contents)
                                                : ignored;
         field = space < 0 ? QByteArray() : line.mid(space + 1);
     }
-    said.whole = contents.startsWith(header) && !token.isEmpty() && process.toLongLong() > 0;
+    // Whole only up to its last line's newline: one cut short may end inside
+    // any line, its token's too.
+    said.whole = contents.startsWith(header) && contents.endsWith('\n') && !token.isEmpty() && process.toLongLong() > 0;
     said.process = said.whole ? process.toLongLong() : 0;
     said.saysNothing = !said.whole && (contents.startsWith(header) || QByteArray(header).startsWith(contents));
     return said;
@@ -101,9 +105,13 @@ Description described(QByteArray contents)
 enum class Liveness { gone, runs, cannotAsk };
 
 // Whether the holder described is gone, asked on this machine: its boot is
-// over, or its process number runs no process or a later one (started at
-// another time than its lock says, or after its lock was written `lockAge`
-// seconds ago). One elsewhere, or in another process namespace, cannot be.
+// over, or its process number runs no process or a later one. A lock that
+// names its process's start is that process's while it runs whatever any
+// clock says (a file server's stepped forward, a sync tool's touch); only one
+// without that line is judged by time: a process that started after the lock
+// was written `lockAge` seconds ago is a later one. One elsewhere, or in
+// another process namespace, cannot be asked, and one whose start cannot be
+// read is taken to run.
 Liveness livenessOf(const Description &holder, qint64 lockAge)
 {
     if (holder.host != QSysInfo::machineHostName().toUtf8() || holder.machine != QSysInfo::machineUniqueId())
@@ -115,13 +123,40 @@ Liveness livenessOf(const Description &holder, qint64 lockAge)
     if (::kill(pid_t(holder.process), 0) != 0 && errno == ESRCH)
         return Liveness::gone;
     const QByteArray start = processStart(holder.process);
+    if (start.isEmpty())
+        return Liveness::runs;
+    if (!holder.started.isEmpty())
+        return holder.started == start ? Liveness::runs : Liveness::gone;
+    // Both since boot, the time asleep included, as /proc counts its ticks.
     struct timespec sinceBoot {};
     ::clock_gettime(CLOCK_BOOTTIME, &sinceBoot);
     const qint64 processAge = qint64(sinceBoot.tv_sec) - start.toLongLong() / ::sysconf(_SC_CLK_TCK);
-    const bool later = (!holder.started.isEmpty() && holder.started != start)
-                       || processAge < lockAge - clocksApartSeconds;
-    return !start.isEmpty() && later ? Liveness::gone : Liveness::runs;
+    return processAge < lockAge - clocksApartSeconds ? Liveness::gone : Liveness::runs;
 }
+
+// A taker's patience and its owner's stop, with the pause between two looks:
+// short, so that a waiter whose owner goes away stops soon.
+class Waiting final {
+public:
+    Waiting(std::chrono::milliseconds patience, const CancellationToken &stop)
+        : m_deadline(patience, Qt::PreciseTimer)
+        , m_stop(stop)
+    {
+    }
+    bool cancelled() const { return m_stop.isCancelled(); }
+    bool over() const { return m_deadline.hasExpired() || cancelled(); }
+    // Pauses, never past patience.
+    void pause()
+    {
+        QThread::msleep(std::min<qint64>(m_pauseMs, std::max<qint64>(m_deadline.remainingTime(), 0)));
+        m_pauseMs = std::min<qint64>(m_pauseMs * 2, 50);
+    }
+
+private:
+    QDeadlineTimer m_deadline;
+    const CancellationToken &m_stop;
+    qint64 m_pauseMs = 1;
+};
 
 // Whether `path` names the file `st` describes, or the one open as `fd`.
 bool names(const QByteArray &path, const struct stat &st)
@@ -134,6 +169,19 @@ bool names(const QByteArray &path, int fd)
 {
     struct stat open {};
     return ::fstat(fd, &open) == 0 && names(path, open);
+}
+
+// Whether `path` still names the file open as `fd`: 0, EEXIST where it names
+// another file or none, or the error of looking, which tells neither.
+int stillNames(const QByteArray &path, int fd)
+{
+    struct stat open {
+    }, named{};
+    if (::fstat(fd, &open) != 0)
+        return errno;
+    if (::lstat(path.constData(), &named) != 0)
+        return errno == ENOENT ? EEXIST : errno;
+    return named.st_dev == open.st_dev && named.st_ino == open.st_ino ? 0 : EEXIST;
 }
 
 // What stands at a name, opened so that nothing there can block (a FIFO) or
@@ -157,7 +205,7 @@ struct Standing {
 
     // 0, ENOENT when nothing is there or it went meanwhile, or the error of
     // looking, which is no evidence that its holder is gone.
-    int lookAt(const QByteArray &path)
+    int lookAt(const QByteArray &path, bool flocking = true)
     {
         if (::lstat(path.constData(), &st) != 0)
             return errno;
@@ -173,7 +221,7 @@ struct Standing {
         if (!S_ISREG(st.st_mode))
             return 0;
         // Read once the flock is the taker's: a holder writes before it lets go.
-        const int locked = posix::lockExclusively(fd, false);
+        const int locked = flocking ? posix::lockExclusively(fd, false) : 0;
         flockHeld = locked == EWOULDBLOCK;
         if (locked != 0 && locked != EWOULDBLOCK && locked != ENOLCK)
             return locked;
@@ -194,16 +242,6 @@ struct Standing {
         // Less than the file holds: a look cut short, to be made again.
         return got < std::min<qint64>(after.st_size, 1024) ? EAGAIN : 0;
     }
-
-    // Removes the file at `path` while it is still this one and reads as it
-    // did: a FUSE mount answering by name from its caches (bindfs, sshfs) may
-    // show another's new file there with this one's device and inode.
-    bool removeFrom(const QByteArray &path) const
-    {
-        Standing again;
-        const bool same = seen && names(path, st) && again.lookAt(path) == 0 && again.contents == contents;
-        return same && (::unlink(path.constData()) == 0 || errno == ENOENT);
-    }
 };
 
 // The lock's description, whole and on disk, under a temporary name of the
@@ -211,7 +249,12 @@ struct Standing {
 // that made it, is that file system's clock, against which ages are measured.
 class Draft final {
 public:
-    explicit Draft(QByteArray contents) : m_contents(std::move(contents)) {}
+    Draft(QByteArray contents, QByteArray folderPrefix, QByteArray guardedName)
+        : m_contents(std::move(contents))
+        , m_folderPrefix(std::move(folderPrefix))
+        , m_guardedName(std::move(guardedName))
+    {
+    }
     Q_DISABLE_COPY_MOVE(Draft)
     // Closed before its name goes, as everywhere here: FUSE keeps a name
     // removed while open as ".fuse_hidden…" until it is closed.
@@ -223,17 +266,20 @@ public:
         ::unlink(m_path.constData());
     }
 
-    int make(const QByteArray &folderPrefix, const QByteArray &guardedName)
+    int make(Waiting &waiting)
     {
         for (int attempt = 0; attempt < 16 && m_fd < 0; ++attempt) {
-            m_path = folderPrefix + posix::temporaryName(guardedName);
+            m_path = m_folderPrefix + posix::temporaryName(m_guardedName);
             m_fd = ::open(m_path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
             if (m_fd < 0 && errno != EEXIST)
                 return errno;
         }
         struct stat st {};
-        if (const int error = m_fd < 0 ? EEXIST : describe(m_path, m_fd))
-            return error;
+        // A draft's name that names no longer it went: no other may have it.
+        if (const int error = m_fd < 0 ? EEXIST : describe(m_path, m_fd, waiting))
+            return error == EEXIST && m_fd >= 0 ? ENOENT : error;
+        if (m_age.isValid())
+            return 0;
         if (::fstat(m_fd, &st) != 0)
             return errno;
         m_made = qint64(st.st_mtime);
@@ -249,11 +295,19 @@ public:
     uid_t owner() const { return m_owner; }
 
     // Gives `name` to the description: 0 with the descriptor that holds its
-    // flock, EEXIST while another stands there, or the error. Where the file
-    // system has no hard links (FAT answers EPERM) the name is made, flocked
-    // and then written, so one found unwritten is found flocked.
-    int place(const QByteArray &name, int &fd)
+    // flock, EEXIST while another stands there, EWOULDBLOCK when another's
+    // look held the flock of a name made in place past patience, or the
+    // error. The name comes whole in one step where the file system can: a
+    // hard link, or where it has none (FAT answers EPERM) a rename that
+    // refuses to replace, which gives the draft itself away; only where
+    // neither exists is the name made, flocked and then written, so one found
+    // unwritten is found flocked where flocks are shared.
+    int place(const QByteArray &name, int &fd, Waiting &waiting)
     {
+        if (m_fd < 0) {
+            if (const int error = make(waiting))
+                return error;
+        }
         if (m_linksWork) {
             // A network file system may answer a link it made with an error
             // (its reply lost and the request sent again).
@@ -265,8 +319,21 @@ public:
                 return error;
             m_linksWork = false;
         }
+        if (m_renameWorks) {
+            int error = ::renameat2(AT_FDCWD, m_path.constData(), AT_FDCWD, name.constData(), RENAME_NOREPLACE) == 0
+                            ? 0
+                            : errno;
+            if (error != 0 && names(name, m_fd))
+                error = 0;
+            if (error == 0)
+                fd = std::exchange(m_fd, -1);
+            // Refused flags are how a file system (NFS, most FUSE) says it has no such rename.
+            if (error != EINVAL && error != EOPNOTSUPP && error != ENOSYS)
+                return error;
+            m_renameWorks = false;
+        }
         fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        const int error = fd < 0 ? errno : describe(name, fd);
+        const int error = fd < 0 ? errno : describe(name, fd, waiting);
         if (error != 0 && fd >= 0)
             unplace(name, std::exchange(fd, -1));
         return error;
@@ -295,90 +362,128 @@ public:
 private:
     // Flocked, still at its name (a taker held up before the flock may have
     // judged it a leftover and replaced it: EEXIST), written and synced: 0 or
-    // the error. A file system without flocks is judged by what locks say.
-    int describe(const QByteArray &name, int fd) const
+    // the error. A new file's flock is held only by another's look at it,
+    // waited for within patience and stop; a file system without flocks is
+    // judged by what locks say.
+    int describe(const QByteArray &name, int fd, Waiting &waiting) const
     {
-        int error = posix::lockExclusively(fd, true);
+        int error = posix::lockExclusively(fd, false);
+        while (error == EWOULDBLOCK && !waiting.over()) {
+            waiting.pause();
+            error = posix::lockExclusively(fd, false);
+        }
         if (error == 0 || error == ENOLCK)
-            error = names(name, fd) ? posix::writeAll(fd, m_contents.constData(), m_contents.size()) : EEXIST;
+            error = stillNames(name, fd);
+        if (error == 0)
+            error = posix::writeAll(fd, m_contents.constData(), m_contents.size());
         return error == 0 && ::fsync(fd) != 0 ? errno : error;
     }
 
     QByteArray m_contents;
+    QByteArray m_folderPrefix;
+    QByteArray m_guardedName;
     QByteArray m_path;
     int m_fd = -1;
     bool m_linksWork = true;
+    bool m_renameWorks = true;
     qint64 m_made = 0;
     uid_t m_owner = 0;
     QElapsedTimer m_age;
 };
 
 // What stands in the way of taking the lock at `path`, its kind and holder,
-// or nothing when nothing stands there or its holder is gone: what is no lock
-// of this user's at all, then the README's rules in its order. `standing`
+// or nothing when its holder is gone: what is no lock of this user's at all,
+// then the README's rules in its order. A name found empty, or gone as it
+// was looked at, is looked at again after a pause: a file system may answer
+// from its caches that it stands there while it says it is gone. `standing`
 // keeps the look for a removal.
-std::optional<LockFailure> inTheWay(const QByteArray &path, Standing &standing, const Draft &draft)
+std::optional<LockFailure> inTheWay(const QByteArray &path, Standing &standing, const Draft &draft,
+                                    bool flocking = true)
 {
-    const int looked = standing.lookAt(path);
+    const int looked = standing.lookAt(path, flocking);
     const Description &said = standing.said;
     const qint64 age = draft.now() - qint64(standing.st.st_mtime);
     const bool stale = std::abs(age) > qint64(CreationLock::staleAfter.count());
     const Liveness liveness = said.whole ? livenessOf(said, age) : Liveness::cannotAsk;
-    const auto stands = [&](LockKind kind, int error = 0) -> std::optional<LockFailure> {
+    const auto stands = [&](LockKind kind, int error) -> std::optional<LockFailure> {
         const LockHolder holder{said.process, QString::fromUtf8(said.host), liveness != Liveness::cannotAsk};
-        return LockFailure{kind, QFile::decodeName(path), kind == LockKind::held ? EWOULDBLOCK : error, holder};
+        return LockFailure{kind, QFile::decodeName(path), error, holder};
     };
     standing.seen = standing.seen && looked != ENOENT;
-    if (looked == ENOENT)
-        return {};
     if (standing.seen && !S_ISREG(standing.st.st_mode))
-        return stands(LockKind::notARegularFile);
+        return stands(LockKind::notARegularFile, 0);
     if (standing.seen && standing.st.st_uid != draft.owner())
-        return stands(LockKind::ofAnotherUser);
+        return stands(LockKind::ofAnotherUser, 0);
+    // Held, and read (EWOULDBLOCK) or not (the error of reading).
     if (standing.flockHeld)
-        return stands(LockKind::held);
+        return stands(LockKind::held, looked != 0 ? looked : EWOULDBLOCK);
     if (looked != 0)
         return stands(LockKind::cannotLook, looked);
     if (said.whole)
-        return liveness == Liveness::gone || (liveness == Liveness::cannotAsk && stale) ? std::nullopt
-                                                                                        : stands(LockKind::held);
+        return liveness == Liveness::gone || (liveness == Liveness::cannotAsk && stale)
+                   ? std::nullopt
+                   : stands(LockKind::held, EWOULDBLOCK);
     if (standing.st.st_nlink != 1)
-        return stands(LockKind::secondName);
+        return stands(LockKind::secondName, 0);
     if (said.saysNothing)
-        return std::abs(age) > makingSeconds ? std::nullopt : stands(LockKind::held);
-    return stale ? std::nullopt : stands(LockKind::unsaid);
+        return std::abs(age) > makingSeconds ? std::nullopt : stands(LockKind::held, EWOULDBLOCK);
+    return stale ? std::nullopt : stands(LockKind::unsaid, 0);
 }
 
-// Removes what stands at `path` once its holder is gone, while it is still
-// the very file judged; otherwise answers what stands there.
+// Removes the file at `path` that `judged` found and judged gone, once a new
+// look judges it gone too by the same rules: a FUSE mount answering by name
+// (bindfs, sshfs) shows through the judged look whatever now has the name,
+// another's new lock as well, with the gone one's device and inode or its own
+// times. The judged look keeps its flock meanwhile, so the new look takes
+// none: a lock made anew is judged by what it says and its age. Nothing once
+// it is removed, or what stands there.
+std::optional<LockFailure> removeJudged(const QByteArray &path, const Draft &draft)
+{
+    Standing again;
+    if (std::optional<LockFailure> stands = inTheWay(path, again, draft, false))
+        return stands;
+    // One that another removed meanwhile answers ENOENT, as does a cache that
+    // shows a name it cannot remove: looked at again after a pause.
+    if (::unlink(path.constData()) != 0)
+        return LockFailure{LockKind::cannotRemove, QFile::decodeName(path), errno, {}};
+    return std::nullopt;
+}
+
+// Removes what stands at `path` once its holder is gone; otherwise answers
+// what stands there.
 std::optional<LockFailure> removeIfGone(const QByteArray &path, const Draft &draft)
 {
     Standing standing;
-    std::optional<LockFailure> stands = inTheWay(path, standing, draft);
-    if (!stands)
-        (void)standing.removeFrom(path);
-    return stands;
+    if (std::optional<LockFailure> stands = inTheWay(path, standing, draft))
+        return stands;
+    return removeJudged(path, draft);
+}
+
+// Why a name was not given: another's look held the new file's flock past
+// patience or the stop, or the file system's error.
+LockFailure notPlaced(const QByteArray &path, int error)
+{
+    return {error == EWOULDBLOCK ? LockKind::held : LockKind::cannotMake, QFile::decodeName(path), error, {}};
 }
 
 // Takes over the lock at `lockPath` where its holder is gone, removing it only
-// under "<lock>.break" and while it is the very file judged (one made anew is
-// waited for); otherwise answers what stands at the lock or its `.break`.
-std::optional<LockFailure> takeOverIfGone(const QByteArray &lockPath, Draft &draft)
+// under "<lock>.break" (one made anew is waited for): nothing once it is
+// removed, otherwise what stands at the lock or its `.break`.
+std::optional<LockFailure> takeOverIfGone(const QByteArray &lockPath, Draft &draft, Waiting &waiting)
 {
     Standing lock;
-    if (std::optional<LockFailure> stands = inTheWay(lockPath, lock, draft); stands || !lock.seen)
+    if (std::optional<LockFailure> stands = inTheWay(lockPath, lock, draft))
         return stands;
     const QByteArray breakPath = lockPath + ".break";
     int fd = -1;
-    const int placed = draft.place(breakPath, fd);
+    const int placed = draft.place(breakPath, fd, waiting);
     if (placed == EEXIST)
         return removeIfGone(breakPath, draft);
     if (placed != 0)
-        return LockFailure{LockKind::cannotMake, QFile::decodeName(breakPath), placed, {}};
-    const bool removed = lock.removeFrom(lockPath);
+        return notPlaced(breakPath, placed);
+    std::optional<LockFailure> stands = removeJudged(lockPath, draft);
     draft.unplace(breakPath, fd);
-    return removed ? std::nullopt
-                   : std::optional(LockFailure{LockKind::held, QFile::decodeName(lockPath), EWOULDBLOCK, {}});
+    return stands;
 }
 
 } // namespace
@@ -396,33 +501,32 @@ Result<CreationLock, LockFailure> CreationLock::acquire(const QString &guarded, 
         return Failure<LockFailure>{{LockKind::cannotMake, lockPathOf(guarded), unusablePathError().code, {}}};
     const QByteArray lockPath = *guardedPath + ".lock";
     const qsizetype slash = guardedPath->lastIndexOf('/');
-    Draft draft(describeThisProcess());
-    if (const int error = draft.make(guardedPath->left(slash + 1), guardedPath->mid(slash + 1)))
-        return Failure<LockFailure>{{LockKind::cannotMake, QFile::decodeName(lockPath), error, {}}};
-    QElapsedTimer waited;
-    waited.start();
-    unsigned long pauseMs = 1;
+    Waiting waiting(patience, stop);
+    Draft draft(describeThisProcess(), guardedPath->left(slash + 1), guardedPath->mid(slash + 1));
+    if (const int error = draft.make(waiting))
+        return Failure<LockFailure>{notPlaced(lockPath, error)};
+    // Each pass ends in the lock, a refusal, a removal that went through, or
+    // a pause within patience and the stop.
     for (;;) {
         int fd = -1;
-        const int placed = draft.place(lockPath, fd);
+        const int placed = draft.place(lockPath, fd, waiting);
         if (placed == 0) {
             // A `.break` a kill left, which no later takeover may need.
             (void)removeIfGone(lockPath + ".break", draft);
             return CreationLock(lockPath, draft.keep(fd));
         }
-        if (placed != EEXIST)
-            return Failure<LockFailure>{{LockKind::cannotMake, QFile::decodeName(lockPath), placed, {}}};
-        const std::optional<LockFailure> stands = takeOverIfGone(lockPath, draft);
+        const std::optional<LockFailure> stands = placed == EEXIST ? takeOverIfGone(lockPath, draft, waiting)
+                                                                   : notPlaced(lockPath, placed);
         if (!stands)
             continue;
-        if ((stands->kind != LockKind::held && stands->kind != LockKind::cannotLook)
-            || waited.elapsed() >= patience.count())
+        if (stands->kind != LockKind::held && stands->kind != LockKind::cannotLook
+            && stands->kind != LockKind::cannotRemove)
             return Failure<LockFailure>{*stands};
-        if (stop.isCancelled())
+        if (waiting.cancelled())
             return Failure<LockFailure>{{LockKind::cancelled, QFile::decodeName(lockPath), ECANCELED, {}}};
-        // Short pauses, so that a waiter whose owner goes away stops soon.
-        QThread::msleep(pauseMs);
-        pauseMs = std::min<unsigned long>(pauseMs * 2, 50);
+        if (waiting.over())
+            return Failure<LockFailure>{*stands};
+        waiting.pause();
     }
 }
 
@@ -432,11 +536,24 @@ CreationLock::~CreationLock()
         return;
     // Only the holder's own file goes: one taken over from it (by another
     // machine, after a stall past staleAfter) is another's by now. Its flock
-    // goes first; meanwhile its description names a live process.
-    const bool own = names(m_path, m_fd);
+    // goes first; meanwhile its description names a live process. One that
+    // cannot be told its own or removed (a failing disk) must not go on naming
+    // this live process: emptied, it says nothing, and is taken over within
+    // seconds.
+    struct stat held {};
+    const bool own = ::fstat(m_fd, &held) == 0 && names(m_path, held);
+    if (!own)
+        (void)::ftruncate(m_fd, 0);
     ::close(m_fd);
-    if (own)
-        ::unlink(m_path.constData());
+    if (!own || ::unlink(m_path.constData()) == 0)
+        return;
+    const int again = ::open(m_path.constData(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (again < 0)
+        return;
+    struct stat reopened {};
+    if (::fstat(again, &reopened) == 0 && reopened.st_dev == held.st_dev && reopened.st_ino == held.st_ino)
+        (void)::ftruncate(again, 0);
+    ::close(again);
 }
 
 } // namespace tarnel::platform

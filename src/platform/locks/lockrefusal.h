@@ -9,7 +9,7 @@ namespace tarnel::platform {
 
 // Who holds a lock, as far as its file says.
 struct LockHolder {
-    qint64 process = 0; // 0 while its file says no process (being made)
+    qint64 process = 0; // 0 while its file says no process (being made, or unread)
     QString host;
     bool askable = false; // this machine can tell when it is gone
 };
@@ -17,10 +17,22 @@ struct LockHolder {
 // Why CreationLock::acquire did not take the lock. `file` is the lock, or the
 // second lock ("<lock>.break") that guards its removal.
 struct LockFailure {
-    enum class Kind { held, cancelled, notARegularFile, ofAnotherUser, secondName, unsaid, cannotMake, cannotLook };
+    enum class Kind {
+        held,
+        cancelled,
+        notARegularFile,
+        ofAnotherUser,
+        secondName,
+        unsaid,
+        cannotMake,
+        cannotLook,
+        cannotRemove, // its holder is gone, but its removal failed
+    };
     Kind kind = Kind::held;
     QString file;
-    int error = 0; // cannotMake, cannotLook: the system's errno
+    // cannotMake, cannotLook, cannotRemove: the system's errno; held:
+    // EWOULDBLOCK, or the error of reading a lock whose flock is held.
+    int error = 0;
     LockHolder holder;
 };
 
