@@ -120,9 +120,12 @@ qreal oneLineActionBarCardWidth(const CardPartSizes &sizes, const CardMetrics &m
            + metrics.minimumActionSpacer + sizes.details.width();
 }
 
-int detailPanelWidth(int screenWidth, int cardsColumnWidth, int panelMinimum, int panelWidth)
+int detailPanelWidth(int screenWidth, int cardsColumnWidth, int cardsMinimum, int panelMinimum, int panelWidth)
 {
-    return std::clamp(screenWidth - cardsColumnWidth, std::min(panelMinimum, panelWidth), panelWidth);
+    const int narrowest = std::min(panelMinimum, panelWidth);
+    if (screenWidth - cardsMinimum < narrowest)
+        return screenWidth;
+    return std::clamp(screenWidth - cardsColumnWidth, narrowest, panelWidth);
 }
 
 } // namespace tarnel

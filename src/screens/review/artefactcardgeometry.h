@@ -83,7 +83,9 @@ qreal oneLineActionBarCardWidth(const CardPartSizes &sizes, const CardMetrics &m
 // The detail panel's width beside the cards in a screen `screenWidth` wide.
 // The panel gives way first: it keeps `panelWidth` while the cards' column
 // keeps `cardsColumnWidth`, and narrows down to `panelMinimum` before the
-// cards' column is narrowed at all.
-int detailPanelWidth(int screenWidth, int cardsColumnWidth, int panelMinimum, int panelWidth);
+// cards' column is narrowed at all, down to `cardsMinimum`. Where the two
+// minimums no longer fit side by side (a small screen), the panel takes the
+// whole screen while it is open: `screenWidth`.
+int detailPanelWidth(int screenWidth, int cardsColumnWidth, int cardsMinimum, int panelMinimum, int panelWidth);
 
 } // namespace tarnel

@@ -464,6 +464,8 @@ void GroupDetailView::applyDetail(const GroupDetailScreen &screen)
 {
     if (!screen.detail) {
         if (m_panel) {
+            // Cards the panel covered come back under it as it goes.
+            m_scroll->show();
             // The keyboard goes back to the card whose Details opened the
             // panel before the panel goes, which would hand it to the
             // screen's first control and scroll the page to its top.
@@ -504,10 +506,25 @@ void GroupDetailView::slidePanel(bool open)
         return;
     // At rest: the slot at its final width, without the fade.
     m_panelSlot->setGraphicsEffect(nullptr);
-    m_panelSlot->setFixedWidth(open ? m_panelSlot->openWidth() : 0);
+    settlePanelSlot();
     m_panelSlot->setVisible(open);
     if (!open && m_panel)
         m_panel->deleteLater();
+}
+
+void GroupDetailView::settlePanelSlot()
+{
+    // A panel that takes the whole screen hides the cards rather than
+    // squeezing them below their minimum, and follows the screen's width
+    // without holding the screen to it.
+    const bool coversCards = m_panelOpen && m_panelSlot->openWidth() >= width();
+    if (coversCards) {
+        m_panelSlot->setMinimumWidth(0);
+        m_panelSlot->setMaximumWidth(QWIDGETSIZE_MAX);
+    } else {
+        m_panelSlot->setFixedWidth(m_panelOpen ? m_panelSlot->openWidth() : 0);
+    }
+    m_scroll->setVisible(!coversCards);
 }
 
 void GroupDetailView::fitPanel()
@@ -515,14 +532,17 @@ void GroupDetailView::fitPanel()
     if (!m_panel)
         return;
     // The cards' column keeps room for cards whose action bar stands on one
-    // line, with the page's margins and bar around them.
+    // line, with the page's margins and bar around them; below the page's
+    // own minimum beside the panel's, the panel takes the screen.
     const QMargins margins = m_content->layout()->contentsMargins();
+    const int pageFrame = m_scroll->verticalScrollBar()->sizeHint().width() + 2 * m_scroll->frameWidth();
     const int cardsColumn = m_cards->cardDelegate()->oneLineActionBarCardWidth() + margins.left() + margins.right()
-                            + m_scroll->verticalScrollBar()->sizeHint().width() + 2 * m_scroll->frameWidth();
-    m_panelSlot->setOpenWidth(
-        detailPanelWidth(width(), cardsColumn, m_panel->minimumSizeHint().width(), ItemDetailPanel::panelWidth));
+                            + pageFrame;
+    const int cardsMinimum = m_content->minimumSizeHint().width() + pageFrame;
+    m_panelSlot->setOpenWidth(detailPanelWidth(width(), cardsColumn, cardsMinimum, m_panel->minimumSizeHint().width(),
+                                               ItemDetailPanel::panelWidth));
     if (m_panelOpen && m_slide->state() != QAbstractAnimation::Running)
-        m_panelSlot->setFixedWidth(m_panelSlot->openWidth());
+        settlePanelSlot();
 }
 
 void GroupDetailView::resizeEvent(QResizeEvent *event)

@@ -69,6 +69,8 @@ private:
     void slidePanel(bool open);
     // The panel gives way to the cards: its open width for the screen's.
     void fitPanel();
+    // The slot at rest, open or closed.
+    void settlePanelSlot();
     QWidget *makeBackButton(const OpenedGroup &group);
     QWidget *makeTitleRow(const OpenedGroup &group);
     QWidget *makeSubtitle();

@@ -81,10 +81,13 @@ TEST(ArtefactCardGeometry, TheActionBarWrapsWhereItsControlsStopFittingAndNeverP
 
 // The detail panel gives way to the cards first: full width while the cards'
 // column keeps its width, then narrower down to the panel's own minimum, and
-// only then do the cards narrow.
-TEST(ArtefactCardGeometry, TheDetailPanelGivesWayBeforeTheCards)
+// only then do the cards narrow, down to theirs. On a screen too small for
+// both minimums (1024 × 768 at scale 2) the cards' page was cut at the side:
+// there the panel takes the whole screen.
+TEST(ArtefactCardGeometry, TheDetailPanelGivesWayBeforeTheCardsAndTakesAScreenTooSmallForBoth)
 {
     constexpr int column = 400;
+    constexpr int cards = 320;
     constexpr int minimum = 280;
     constexpr int full = 360;
     const struct {
@@ -97,10 +100,15 @@ TEST(ArtefactCardGeometry, TheDetailPanelGivesWayBeforeTheCards)
         {column + minimum + 1, minimum + 1},
         {column + minimum, minimum},
         {column + minimum - 1, minimum},
-        {300, minimum},
+        {cards + minimum, minimum},
+        {cards + minimum - 1, cards + minimum - 1},
+        {500, 500},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(detailPanelWidth(c.screen, column, minimum, full), c.panel) << c.screen;
-    // A panel whose content needs more than its full width keeps the full width.
-    EXPECT_EQ(detailPanelWidth(500, column, 420, full), full);
+        EXPECT_EQ(detailPanelWidth(c.screen, column, cards, minimum, full), c.panel) << c.screen;
+    // A panel whose content needs more than its full width keeps the full
+    // width, and takes the screen only where that does not fit beside the
+    // cards.
+    EXPECT_EQ(detailPanelWidth(cards + full, column, cards, 420, full), full);
+    EXPECT_EQ(detailPanelWidth(cards + full - 1, column, cards, 420, full), cards + full - 1);
 }

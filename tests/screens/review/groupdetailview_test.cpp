@@ -278,6 +278,50 @@ TEST(GroupDetailView, EscapeInThePanelGivesTheKeyboardBackToTheCardThatOpenedIt)
     saveScreenshot(&view, QStringLiteral("group-escape-from-panel"));
 }
 
+// On a screen too small for the cards beside the panel the panel takes the
+// screen and the cards are hidden: Escape brings them back with the
+// keyboard on the Details that opened the panel.
+TEST(GroupDetailView, EscapeFromAPanelThatTookTheScreenGivesTheKeyboardBackToItsCard)
+{
+    GroupScreen screen;
+    const ArtefactItem modules = screen.item(QStringLiteral("shop/node_modules"), SafetyLevel::safe, 3000);
+    const ArtefactItem build = screen.item(QStringLiteral("shop/build"), SafetyLevel::safe, 2000);
+    screen.harness.showScan(ScreenHarness::resultOf({modules, build}));
+    GroupDetailView &view = screen.open(screen.projectGroup(QStringLiteral("shop")));
+    activate(&view);
+    view.resize(500, 700);
+    screen.settle();
+    ArtefactCardListView &cards = screen.cards();
+    cards.setFocus(Qt::TabFocusReason);
+    for (int step = 0;
+         step < 60
+         && !(screen.row(build) == cards.currentIndex().row() && cards.focusedControl() == CardControl::details);
+         ++step)
+        QTest::keyClick(&cards, Qt::Key_Tab);
+    ASSERT_EQ(cards.currentIndex().row(), screen.row(build));
+    QTest::keyClick(&cards, Qt::Key_Space);
+    screen.settle();
+    ASSERT_EQ(screen.store().navigation().detailItemID(), build.id);
+    ASSERT_FALSE(view.scrollArea()->isVisible());
+    QWidget *close = screen.find(QStringLiteral("detailPanelClose"));
+    ASSERT_TRUE(close);
+    close->setFocus(Qt::TabFocusReason);
+
+    // The panel slides away over the cards.
+    orv::ORVMotion::setAnimationsEnabled(true);
+    QTest::keyClick(close, Qt::Key_Escape);
+    QTRY_VERIFY_WITH_TIMEOUT(!screen.shown(QStringLiteral("detailPanelSlot")), 10'000);
+    screen.settle();
+    orv::ORVMotion::setAnimationsEnabled(false);
+    EXPECT_FALSE(screen.store().navigation().detailItemID().has_value());
+    EXPECT_TRUE(view.scrollArea()->isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), &cards);
+    EXPECT_EQ(cards.currentIndex().row(), screen.row(build));
+    EXPECT_EQ(cards.focusedControl(), CardControl::details);
+    const QStringList faults = layoutFaults(&view, QStringLiteral("group"), QStringLiteral("after the panel"));
+    EXPECT_EQ(faults, QStringList()) << qPrintable(faults.join(u'\n'));
+}
+
 TEST(GroupDetailView, BackButtonClosesTheGroupThenTheDetailItem)
 {
     GroupScreen screen;
@@ -1338,6 +1382,9 @@ TEST(GroupDetailView, LayoutHoldsWithAndWithoutThePanelAtEveryWindowSize)
 // bar cut to "Show in File Manager  Ignore  De" and reasons wrapped a word a
 // line. The panel gives way first, down to its own minimum, and past that
 // the cards' action bars wrap: at every width no control's title is cut.
+// Narrower than the cards' page and the panel at their minimums (1024 × 768
+// at scale 2), the page was cut at the side: there the panel takes the
+// screen while it is open, and the cards come back as the screen widens.
 TEST(GroupDetailView, NoCardControlIsCutBesideThePanelAtAnyWindowWidth)
 {
     GroupScreen screen;
@@ -1357,17 +1404,29 @@ TEST(GroupDetailView, NoCardControlIsCutBesideThePanelAtAnyWindowWidth)
     ASSERT_NE(panel, nullptr);
     ArtefactCardListView &cards = screen.cards();
     const int oneLine = cards.cardDelegate()->oneLineActionBarCardWidth();
+    QScrollArea *page = view.scrollArea();
+    const int pageMinimum = page->widget()->minimumSizeHint().width() + page->width() - page->viewport()->width();
+    const int bothFit = pageMinimum + panel->minimumSizeHint().width();
 
-    // 683: the window at scale 2 on 1366 × 768; 640 on 1280 × 800.
-    for (const int width : {1600, 1180, 720, 683, 640, 620}) {
+    // 683: the window at scale 2 on 1366 × 768; 640 on 1280 × 800; 510 on
+    // 1024 × 768 less the frame, the narrowest the window gets, and 500 for
+    // a thicker frame.
+    for (const int width : {1600, 1180, 720, 683, 640, 620, bothFit, bothFit - 1, 560, 510, 500}) {
         SCOPED_TRACE(::testing::Message() << "width " << width);
         view.resize(width, 700);
         screen.settle();
         const QStringList faults = layoutFaults(&view, QStringLiteral("group"), QStringLiteral("with the panel"));
         EXPECT_EQ(faults, QStringList()) << qPrintable(faults.join(u'\n'));
-        const int cardWidth = cards.visualRect(cards.cardModel()->index(0)).width();
         EXPECT_EQ(panel->width(), screen.find(QStringLiteral("detailPanelSlot"))->width());
         EXPECT_GE(panel->width(), panel->minimumSizeHint().width());
+        if (width < bothFit) {
+            EXPECT_FALSE(page->isVisible());
+            EXPECT_EQ(panel->width(), width);
+            saveScreenshot(&view, QStringLiteral("group-panel-at-%1").arg(width));
+            continue;
+        }
+        ASSERT_TRUE(page->isVisible());
+        const int cardWidth = cards.visualRect(cards.cardModel()->index(0)).width();
         EXPECT_LE(panel->width(), ItemDetailPanel::panelWidth);
         // The panel gives way before the cards do: narrower than its full
         // width only while the cards' bars would otherwise wrap, and the
@@ -1385,10 +1444,12 @@ TEST(GroupDetailView, NoCardControlIsCutBesideThePanelAtAnyWindowWidth)
         }
         saveScreenshot(&view, QStringLiteral("group-panel-at-%1").arg(width));
     }
-    // The default window keeps the panel at its full width.
+    // The default window keeps the panel at its full width beside the cards.
     view.resize(1180, 760);
     screen.settle();
+    EXPECT_TRUE(page->isVisible());
     EXPECT_EQ(panel->width(), ItemDetailPanel::panelWidth);
+    EXPECT_EQ(layoutFaults(&view, QStringLiteral("group"), QStringLiteral("widened again")), QStringList());
 }
 
 // The cards and the detail panel scroll up and down, never sideways; the
