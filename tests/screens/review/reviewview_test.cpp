@@ -415,6 +415,27 @@ TEST(PlanList, CopyAndCopyPathGiveTheRowsPathAndNothingWithoutOne)
     }
 }
 
+// A row clicked takes the focus without a ring; the keyboard moving on from
+// it shows one, as the desktop's own styles draw it.
+TEST(ReviewScreen, APlanRowClickedShowsNoRingAndTheKeyboardBringsItBack)
+{
+    ScreenHarness harness;
+    const ArtefactItem modules = harness.folderItem(u"shop/node_modules"_s, SafetyLevel::safe, 3000);
+    const ArtefactItem dist = harness.folderItem(u"web/dist"_s, SafetyLevel::reviewFirst, 1000);
+    harness.showScan(ScreenHarness::resultOf({modules, dist}));
+    ShownReview shown(harness);
+    shown.view.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&shown.view));
+    PlanListView *list = shown.view.planList();
+
+    clickRowOf(shown.view, modules.id);
+    ASSERT_TRUE(list->hasFocus());
+    EXPECT_LT(focusRingPixelsAsFocused(list), plainFocusRingPixels) << "a click";
+    QTest::keyClick(list, Qt::Key_Down);
+    ASSERT_TRUE(list->hasFocus());
+    EXPECT_GE(focusRingPixelsAsFocused(list), plainFocusRingPixels) << "an arrow after the click";
+}
+
 TEST(ReviewScreen, EveryControlTabReachesShowsItsFocusPlainlyAndSpaceActs)
 {
     ScreenHarness harness;

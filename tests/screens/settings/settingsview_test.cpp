@@ -840,27 +840,9 @@ TEST(SettingsScreen, AFocusRingShowsAfterTabAndNotAfterAClick)
     ASSERT_TRUE(QTest::qWaitForWindowActive(&settings.window));
     auto *scan = namedChild<QAbstractButton>(settings.view, u"settings-category-scan"_s);
     auto *cleaning = namedChild<QAbstractButton>(settings.view, u"settings-category-cleaning"_s);
-    // Accent pixels the focus adds to the widget's look (a chosen row is
-    // lit near the accent already): a ring gives about its perimeter.
-    const auto ringPixels = [](QWidget *widget) {
-        const auto look = [widget] {
-            QCoreApplication::processEvents();
-            return widget->grab().toImage().convertToFormat(QImage::Format_ARGB32);
-        };
-        const QImage with = look();
-        widget->clearFocus();
-        const QImage without = look();
-        widget->setFocus(Qt::OtherFocusReason);
-        const auto isAccent = [](const QImage &image, int x, int y) {
-            return colorDistance(image.pixelColor(x, y), orv::ORVColors::accent()) <= 24;
-        };
-        int count = 0;
-        for (int y = 0; y < with.height(); ++y) {
-            for (int x = 0; x < with.width(); ++x)
-                count += isAccent(with, x, y) && !isAccent(without, x, y) ? 1 : 0;
-        }
-        return count;
-    };
+    // A chosen row is lit near the accent already: only what the focus adds
+    // counts.
+    const auto ringPixels = focusRingPixelsAsFocused;
     QTest::mouseClick(cleaning, Qt::LeftButton);
     ASSERT_TRUE(cleaning->hasFocus());
     EXPECT_LT(ringPixels(cleaning), plainFocusRingPixels) << "a click";

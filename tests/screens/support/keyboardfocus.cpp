@@ -53,12 +53,11 @@ QList<QWidget *> tabOrder(QWidget *window)
     return reached;
 }
 
-int focusRingPixels(QWidget *widget)
+namespace {
+
+// Accent pixels `with` shows that `without` does not.
+int accentPixelsAdded(const QImage &with, const QImage &without)
 {
-    widget->clearFocus();
-    const QImage without = grabbed(widget);
-    widget->setFocus(Qt::TabFocusReason);
-    const QImage with = grabbed(widget);
     if (with.size() != without.size())
         return 0;
     const QColor accent = orv::ORVColors::accent();
@@ -71,6 +70,25 @@ int focusRingPixels(QWidget *widget)
         }
     }
     return count;
+}
+
+} // namespace
+
+int focusRingPixels(QWidget *widget)
+{
+    widget->clearFocus();
+    const QImage without = grabbed(widget);
+    widget->setFocus(Qt::TabFocusReason);
+    return accentPixelsAdded(grabbed(widget), without);
+}
+
+int focusRingPixelsAsFocused(QWidget *widget)
+{
+    const QImage with = grabbed(widget);
+    widget->clearFocus();
+    const QImage without = grabbed(widget);
+    widget->setFocus(Qt::OtherFocusReason);
+    return accentPixelsAdded(with, without);
 }
 
 void expectPlainFocusRings(const QList<QWidget *> &widgets)

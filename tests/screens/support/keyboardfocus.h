@@ -22,6 +22,11 @@ QList<QWidget *> tabOrder(QWidget *window);
 // a faint or missing sign of focus none. Leaves the focus on the widget.
 int focusRingPixels(QWidget *widget);
 
+// The same for the focus as it came (by a click or by a key): the widget is
+// looked at with its focus and without, and given it back by no reason that
+// would mark the window as reached by the keyboard.
+int focusRingPixelsAsFocused(QWidget *widget);
+
 // A ring of at least this many accent pixels is plain to see.
 inline constexpr int plainFocusRingPixels = 40;
 
