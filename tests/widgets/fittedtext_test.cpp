@@ -214,7 +214,7 @@ TEST(FittedLines, AShortenedTextKeepsAsManyGraphemesAsItsLinesHold)
     const int whole = QFontMetrics(font).horizontalAdvance(path);
     for (const int lines : {1, 2}) {
         for (int room = whole / lines; room >= 40; room -= 7) {
-            SCOPED_TRACE(testing::Message() << lines << " lines of " << room);
+            SCOPED_TRACE(::testing::Message() << lines << " lines of " << room);
             const QString fitted = fittedLines(font, path, room, lines);
             if (fitted == path)
                 continue;

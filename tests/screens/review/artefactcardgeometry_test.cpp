@@ -48,7 +48,7 @@ TEST(ArtefactCardGeometry, TheActionBarWrapsWhereItsControlsStopFittingAndNeverP
         {twoOnOneLine, 1, 0}, {twoOnOneLine - 1, 1, 1}, {revealAlone, 1, 1},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(testing::Message() << "width " << c.width);
+        SCOPED_TRACE(::testing::Message() << "width " << c.width);
         const CardGeometry geometry = layOutCard(c.width, sizes, metrics);
         const qreal lineHeight = 16; // the labels', in one font
         const auto lineOf = [&](const QRectF &rect) {
