@@ -12,7 +12,6 @@
 #include <QWidget>
 
 #include <algorithm>
-#include <cmath>
 
 namespace orv {
 
@@ -43,7 +42,10 @@ constexpr char scrollPageProperty[] = "orvScrollPage";
 
 // Room kept around a control scrolled into view: its focus ring (drawn
 // around some controls' edge) and a little of what lies beyond.
-constexpr int roomAroundControl = std::max<int>(ORVSpacing::lg, int(std::ceil(ORVStyle::focusRingWidth)));
+// (std::ceil is no constant expression for every compiler.)
+constexpr int ringWidthRoundedUp = int(ORVStyle::focusRingWidth)
+                                   + (ORVStyle::focusRingWidth > int(ORVStyle::focusRingWidth));
+constexpr int roomAroundControl = std::max<int>(ORVSpacing::lg, ringWidthRoundedUp);
 
 bool scrollsIntoView(Qt::FocusReason reason)
 {
