@@ -86,6 +86,9 @@ TEST(SessionTexts, failuresCarryTheErrorAsWritten)
         {storefiles::lockFailureText({Kind::held, QStringLiteral("/d/h.lock"), EIO, {}}, QStringLiteral("/d")),
          "Another process is saving the file: /d/h.lock is held by another process and cannot be read "
          "(Input/output error)."},
+        {storefiles::lockFailureText({Kind::held, QStringLiteral("/d/h.lock"), ESTALE, {}}, QStringLiteral("/d")),
+         "Another process is saving the file: /d/h.lock is held by another process and cannot be read "
+         "(Stale file handle)."},
         {storefiles::lockFailureText(refused(Kind::notARegularFile), QStringLiteral("/d")),
          "/d/h.lock is not a regular file. Remove it, and the file can be saved again."},
         {storefiles::lockFailureText(refused(Kind::ofAnotherUser), QStringLiteral("/d")),
