@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 
+#include <algorithm>
 #include <utility>
 
 namespace tarnel {
@@ -132,11 +133,24 @@ void ArtefactCardListView::resizeEvent(QResizeEvent *event)
     // the cards' heights follow the width, so a new width needs a new layout.
     if (oldWidth != event->size().width()) {
         doItemsLayout();
-        // The cards reflowed (the detail panel came or went): the control
-        // the keyboard is on stays in view.
-        if (showsFocusRing())
-            announceFocus();
+        keepPlaceInView();
     }
+}
+
+void ArtefactCardListView::keepPlaceInView()
+{
+    // The cards reflowed (the detail panel came or went, the window was
+    // resized), so the cards above the user's place grew or shrank: the card
+    // whose panel is open stays in view, however the panel was opened, so
+    // that the panel never stands beside another card; and the control the
+    // keyboard is on stays in view too.
+    const QList<ArtefactCardState> &cards = m_model->cards();
+    const auto open = std::find_if(cards.begin(), cards.end(),
+                                   [](const ArtefactCardState &card) { return card.isOpen; });
+    if (open != cards.end())
+        Q_EMIT focusRectChanged(visualRect(m_model->index(int(open - cards.begin()))).translated(viewport()->pos()));
+    if (showsFocusRing())
+        announceFocus();
 }
 
 QRect ArtefactCardListView::controlRect(int row, CardControl control) const
@@ -393,8 +407,11 @@ void ArtefactCardListView::mousePressEvent(QMouseEvent *event)
         m_pressedRow = row;
         setFocus(Qt::MouseFocusReason);
         setCurrentIndex(m_model->index(row));
-        if (control == CardControl::path)
-            setFocusedControl(CardControl::path);
+        // The clicked control takes the keyboard's place, as a clicked
+        // button takes the focus: Tab goes on from it, and the Details that
+        // opened a panel gets the keyboard back when Escape closes it.
+        if (focusableControls(row).contains(control))
+            setFocusedControl(control);
         event->accept();
         return;
     }
