@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QScopedValueRollback>
 
 #include <algorithm>
 #include <utility>
@@ -242,6 +243,8 @@ void ArtefactCardListView::announceFocus()
     if (!current.isValid())
         return;
     viewport()->update(visualRect(current));
+    if (m_pressing)
+        return;
     QRect rect = controlRect(current.row(), m_focusedControl);
     if (rect.isNull())
         rect = visualRect(current);
@@ -287,12 +290,14 @@ bool ArtefactCardListView::focusNextPrevChild(bool next)
 void ArtefactCardListView::focusInEvent(QFocusEvent *event)
 {
     QListView::focusInEvent(event);
-    if (m_model->rowCount() == 0)
+    m_keyboardFocus = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
+    // A click chooses its own card and control as it is pressed; the first
+    // card would scroll the page from under the pointer.
+    if (m_model->rowCount() == 0 || event->reason() == Qt::MouseFocusReason)
         return;
     if (!currentIndex().isValid())
         setCurrentIndex(m_model->index(0));
     const QList<CardControl> controls = focusableControls(currentIndex().row());
-    m_keyboardFocus = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
     if (event->reason() == Qt::TabFocusReason)
         m_focusedControl = controls.first();
     else if (event->reason() == Qt::BacktabFocusReason)
@@ -402,16 +407,20 @@ void ArtefactCardListView::mousePressEvent(QMouseEvent *event)
     int row = -1;
     const CardControl control = controlAt(event->position().toPoint(), &row);
     m_keyboardFocus = false;
+    // Nothing scrolls while the button is down, so what was pressed stays
+    // under the pointer until the release, which brings it into view.
+    const QScopedValueRollback pressing(m_pressing, true);
     if (event->button() == Qt::LeftButton && control != CardControl::none) {
         m_pressedControl = control;
         m_pressedRow = row;
-        setFocus(Qt::MouseFocusReason);
         setCurrentIndex(m_model->index(row));
         // The clicked control takes the keyboard's place, as a clicked
         // button takes the focus: Tab goes on from it, and the Details that
         // opened a panel gets the keyboard back when Escape closes it.
         if (focusableControls(row).contains(control))
-            setFocusedControl(control);
+            m_focusedControl = control;
+        setFocus(Qt::MouseFocusReason);
+        viewport()->update();
         event->accept();
         return;
     }
@@ -425,6 +434,9 @@ void ArtefactCardListView::mouseReleaseEvent(QMouseEvent *event)
         const CardControl control = controlAt(event->position().toPoint(), &row);
         const CardControl pressed = std::exchange(m_pressedControl, CardControl::none);
         const int pressedRow = std::exchange(m_pressedRow, -1);
+        // Released, the clicked control comes into view whole, before its
+        // action, whose menu opens beside it.
+        announceFocus();
         if (event->button() == Qt::LeftButton && control == pressed && row == pressedRow)
             activate(row, control);
         event->accept();

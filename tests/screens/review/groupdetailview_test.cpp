@@ -1022,6 +1022,39 @@ TEST(ArtefactCardList, AClickWhereAControlsTitleIsPaintedRunsThatControl)
                                                                 cards.visualRect(cards.cardModel()->index(0)).width());
     EXPECT_GT(wrapped.details.top(), wrapped.reveal.bottom());
 }
+// The first click into the cards, on a card far down the page, gave the
+// focus to the first card and scrolled the page to it under the pointer,
+// so the button was released over another control and the click was lost.
+// A press scrolls nothing; the released control comes into view whole.
+TEST(ArtefactCardList, TheFirstClickOnACardFarDownThePageRunsItsControl)
+{
+    GroupScreen screen;
+    QList<ArtefactItem> items;
+    for (int i = 0; i < 5; ++i)
+        items.append(screen.item(QStringLiteral("shop/m%1/node_modules").arg(i), SafetyLevel::safe, 8000 - i));
+    screen.harness.showScan(ScreenHarness::resultOf(items));
+    GroupDetailView &view = screen.open(screen.projectGroup(QStringLiteral("shop")));
+    activate(&view);
+    view.resize(1180, 420);
+    screen.settle();
+    ArtefactCardListView &cards = screen.cards();
+    ASSERT_FALSE(cards.currentIndex().isValid());
+    QScrollBar *page = view.scrollArea()->verticalScrollBar();
+    page->setValue(page->maximum());
+    screen.settle();
+    const int where = page->value();
+
+    const QRect details = cards.controlRect(screen.row(items.last()), CardControl::details);
+    QTest::mousePress(cards.viewport(), Qt::LeftButton, {}, details.center());
+    EXPECT_EQ(page->value(), where);
+    QTest::mouseRelease(cards.viewport(), Qt::LeftButton, {}, details.center());
+    screen.settle();
+    EXPECT_EQ(screen.store().navigation().detailItemID(), items.last().id);
+    EXPECT_EQ(QApplication::focusWidget(), &cards);
+    EXPECT_EQ(cards.currentIndex().row(), screen.row(items.last()));
+    EXPECT_EQ(cards.focusedControl(), CardControl::details);
+    EXPECT_FALSE(cards.showsFocusRing());
+}
 
 TEST(ArtefactCardList, OnlyTheOpenCardHasTheBorderAToggleChangesOneCardAndNothingShifts)
 {
