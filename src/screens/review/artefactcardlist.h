@@ -103,7 +103,8 @@ private:
     CardControl m_focusedControl = CardControl::none;
     // The focus ring shows only while the keyboard moves through the cards.
     bool m_keyboardFocus = false;
-    // While a press on a control chooses the card and the focus.
+    // While a press chooses the card and the focus: nothing scrolls from
+    // under the pointer.
     bool m_pressing = false;
     CardControl m_pressedControl = CardControl::none;
     int m_pressedRow = -1;
