@@ -1,7 +1,11 @@
 #include "screens/review/artefactcardgeometry.h"
 
+#include "widgets/flowrow.h"
+
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <utility>
 
 namespace tarnel {
 
@@ -10,6 +14,24 @@ namespace {
 QRectF placed(qreal x, qreal y, QSizeF size)
 {
     return size.isEmpty() ? QRectF() : QRectF(QPointF(x, y), size);
+}
+
+// The action bar as a flow row: reveal, ignore, details. The row has one
+// spacing, the least between ignore and details (and between its lines);
+// reveal carries the extra room that keeps ignore further from it.
+struct ActionBarFlow {
+    QList<QSize> sizes;
+    int spacing = 0;
+};
+
+ActionBarFlow actionBarFlow(const CardPartSizes &sizes, const CardMetrics &metrics)
+{
+    // The delegate measures labels in whole points; a fraction rounds up, so
+    // a line never takes more than it has.
+    const auto whole = [](QSizeF size) { return QSize(int(std::ceil(size.width())), int(std::ceil(size.height()))); };
+    const int spacing = int(std::ceil(metrics.minimumActionSpacer));
+    const int revealRoom = std::max(0, int(std::ceil(metrics.actionSpacing)) - spacing);
+    return {{whole(sizes.reveal) + QSize(revealRoom, 0), whole(sizes.ignore), whole(sizes.details)}, spacing};
 }
 
 } // namespace
@@ -69,46 +91,20 @@ CardGeometry layOutCard(qreal width, const CardPartSizes &sizes, const CardMetri
     y += metrics.dividerHeight + metrics.spacing;
 
     // Action bar: reveal and ignore at the leading edge, details at the
-    // trailing edge of its line. A control that would pass the trailing edge
-    // starts the next line, so a title is never cut.
-    struct Action {
-        QSizeF size;
-        qreal spacingBefore;
-        QRectF *rect;
-    };
-    const std::array<Action, 3> actions{{{sizes.reveal, 0, &geometry.reveal},
-                                         {sizes.ignore, metrics.actionSpacing, &geometry.ignore},
-                                         {sizes.details, metrics.minimumActionSpacer, &geometry.details}}};
-    std::array<int, 3> lineOf{};
-    std::array<qreal, 3> offset{};
-    std::array<qreal, 3> lineHeight{};
-    int line = 0;
-    qreal lineEnd = 0;
+    // trailing edge of its line, wrapped as any flow row is so that a title
+    // is never cut. The three labels are one height, so rows top-aligned
+    // are rows centred.
+    const ActionBarFlow bar = actionBarFlow(sizes, metrics);
+    const FlowRowPlacement placement = flowRow(bar.sizes, bar.spacing, int(std::floor(inner)));
+    const std::array<std::pair<QSizeF, QRectF *>, 3> actions{
+        {{sizes.reveal, &geometry.reveal}, {sizes.ignore, &geometry.ignore}, {sizes.details, &geometry.details}}};
     for (std::size_t index = 0; index < actions.size(); ++index) {
-        const Action &action = actions[index];
-        qreal start = index == 0 ? 0 : lineEnd + action.spacingBefore;
-        if (index > 0 && start + action.size.width() > inner) {
-            ++line;
-            start = 0;
-        }
-        lineOf[index] = line;
-        offset[index] = start;
-        lineEnd = start + action.size.width();
-        lineHeight[line] = std::max(lineHeight[line], action.size.height());
+        const QRect frame = placement.frames.at(qsizetype(index));
+        *actions[index].second = QRectF(QPointF(left + frame.x(), y + frame.y()), actions[index].first);
     }
     // Details keeps to the trailing edge of whichever line it is on.
-    offset.back() = std::max(offset.back(), inner - actions.back().size.width());
-    std::array<qreal, 3> lineTop{};
-    for (int each = 0; each <= line; ++each) {
-        lineTop[each] = y;
-        y += lineHeight[each] + (each < line ? metrics.actionLineSpacing : 0);
-    }
-    for (std::size_t index = 0; index < actions.size(); ++index) {
-        const Action &action = actions[index];
-        const int on = lineOf[index];
-        *action.rect = QRectF(QPointF(left + offset[index], lineTop[on] + (lineHeight[on] - action.size.height()) / 2),
-                              action.size);
-    }
+    geometry.details.moveRight(std::max(geometry.details.right(), right));
+    y += placement.size.height();
 
     geometry.height = y + metrics.padding;
     return geometry;
@@ -116,8 +112,9 @@ CardGeometry layOutCard(qreal width, const CardPartSizes &sizes, const CardMetri
 
 qreal oneLineActionBarCardWidth(const CardPartSizes &sizes, const CardMetrics &metrics)
 {
-    return 2 * metrics.padding + sizes.reveal.width() + metrics.actionSpacing + sizes.ignore.width()
-           + metrics.minimumActionSpacer + sizes.details.width();
+    const ActionBarFlow bar = actionBarFlow(sizes, metrics);
+    // Unlimited, the row counts one spacing after its last item too.
+    return 2 * metrics.padding + flowRow(bar.sizes, bar.spacing, std::nullopt).size.width() - bar.spacing;
 }
 
 int detailPanelWidth(int screenWidth, int cardsColumnWidth, int cardsMinimum, int panelMinimum, int panelWidth)

@@ -13,9 +13,9 @@
 // │ [Reveal in Finder] │12│ [Ignore]          ≥8        [Details]│
 // ╰──────────────────────────────────────────────────────────────╯
 //
-// Narrower than the action bar on one line, the bar wraps instead of
-// cutting a title: a control that would pass the trailing edge starts a
-// line of its own, 8 below.
+// Narrower than the action bar on one line, the bar wraps as a flow row
+// instead of cutting a title: a control that would pass the trailing edge
+// starts a line of its own, the bar's least spacing (8) below.
 // │ [Reveal in Finder] │12│ [Ignore]  │
 // │                          [Details]│
 
@@ -28,14 +28,13 @@ namespace tarnel {
 
 struct CardMetrics {
     qreal padding = 16;
-    qreal spacing = 12;       // between the card's rows and the header's parts
-    qreal minimumSpacer = 12; // the header's flexible space
-    qreal titleSpacing = 4;   // name row to reason
-    qreal pillSpacing = 8;    // name to "Recently active"
-    qreal sizeSpacing = 8;    // size text to badge
-    qreal actionSpacing = 12; // reveal to ignore
-    qreal minimumActionSpacer = 8;
-    qreal actionLineSpacing = 8; // between the action bar's lines once it wraps
+    qreal spacing = 12;            // between the card's rows and the header's parts
+    qreal minimumSpacer = 12;      // the header's flexible space
+    qreal titleSpacing = 4;        // name row to reason
+    qreal pillSpacing = 8;         // name to "Recently active"
+    qreal sizeSpacing = 8;         // size text to badge
+    qreal actionSpacing = 12;      // reveal to ignore
+    qreal minimumActionSpacer = 8; // ignore to details, and between the bar's lines once it wraps
     qreal dividerHeight = 1;
     qreal gap = 12; // between cards
 };

@@ -10,7 +10,9 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QScopedValueRollback>
 
+#include <algorithm>
 #include <utility>
 
 namespace tarnel {
@@ -132,11 +134,24 @@ void ArtefactCardListView::resizeEvent(QResizeEvent *event)
     // the cards' heights follow the width, so a new width needs a new layout.
     if (oldWidth != event->size().width()) {
         doItemsLayout();
-        // The cards reflowed (the detail panel came or went): the control
-        // the keyboard is on stays in view.
-        if (showsFocusRing())
-            announceFocus();
+        keepPlaceInView();
     }
+}
+
+void ArtefactCardListView::keepPlaceInView()
+{
+    // The cards reflowed (the detail panel came or went, the window was
+    // resized), so the cards above the user's place grew or shrank: the card
+    // whose panel is open stays in view, however the panel was opened, so
+    // that the panel never stands beside another card; and the control the
+    // keyboard is on stays in view too.
+    const QList<ArtefactCardState> &cards = m_model->cards();
+    const auto open = std::find_if(cards.begin(), cards.end(),
+                                   [](const ArtefactCardState &card) { return card.isOpen; });
+    if (open != cards.end())
+        Q_EMIT focusRectChanged(visualRect(m_model->index(int(open - cards.begin()))).translated(viewport()->pos()));
+    if (showsFocusRing())
+        announceFocus();
 }
 
 QRect ArtefactCardListView::controlRect(int row, CardControl control) const
@@ -228,6 +243,8 @@ void ArtefactCardListView::announceFocus()
     if (!current.isValid())
         return;
     viewport()->update(visualRect(current));
+    if (m_pressing)
+        return;
     QRect rect = controlRect(current.row(), m_focusedControl);
     if (rect.isNull())
         rect = visualRect(current);
@@ -273,12 +290,14 @@ bool ArtefactCardListView::focusNextPrevChild(bool next)
 void ArtefactCardListView::focusInEvent(QFocusEvent *event)
 {
     QListView::focusInEvent(event);
-    if (m_model->rowCount() == 0)
+    m_keyboardFocus = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
+    // A click chooses its own card and control as it is pressed; the first
+    // card would scroll the page from under the pointer.
+    if (m_model->rowCount() == 0 || event->reason() == Qt::MouseFocusReason)
         return;
     if (!currentIndex().isValid())
         setCurrentIndex(m_model->index(0));
     const QList<CardControl> controls = focusableControls(currentIndex().row());
-    m_keyboardFocus = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
     if (event->reason() == Qt::TabFocusReason)
         m_focusedControl = controls.first();
     else if (event->reason() == Qt::BacktabFocusReason)
@@ -388,13 +407,20 @@ void ArtefactCardListView::mousePressEvent(QMouseEvent *event)
     int row = -1;
     const CardControl control = controlAt(event->position().toPoint(), &row);
     m_keyboardFocus = false;
+    // Nothing scrolls while the button is down, so what was pressed stays
+    // under the pointer until the release, which brings it into view.
+    const QScopedValueRollback pressing(m_pressing, true);
     if (event->button() == Qt::LeftButton && control != CardControl::none) {
         m_pressedControl = control;
         m_pressedRow = row;
-        setFocus(Qt::MouseFocusReason);
         setCurrentIndex(m_model->index(row));
-        if (control == CardControl::path)
-            setFocusedControl(CardControl::path);
+        // The clicked control takes the keyboard's place, as a clicked
+        // button takes the focus: Tab goes on from it, and the Details that
+        // opened a panel gets the keyboard back when Escape closes it.
+        if (focusableControls(row).contains(control))
+            m_focusedControl = control;
+        setFocus(Qt::MouseFocusReason);
+        viewport()->update();
         event->accept();
         return;
     }
@@ -408,6 +434,9 @@ void ArtefactCardListView::mouseReleaseEvent(QMouseEvent *event)
         const CardControl control = controlAt(event->position().toPoint(), &row);
         const CardControl pressed = std::exchange(m_pressedControl, CardControl::none);
         const int pressedRow = std::exchange(m_pressedRow, -1);
+        // Released, the clicked control comes into view whole, before its
+        // action, whose menu opens beside it.
+        announceFocus();
         if (event->button() == Qt::LeftButton && control == pressed && row == pressedRow)
             activate(row, control);
         event->accept();

@@ -66,7 +66,8 @@ public:
 
 Q_SIGNALS:
     // The rectangle (in this widget's coordinates) that keyboard focus moved
-    // to, for the surrounding scroll area to bring into view.
+    // to, or the open card's once the cards reflowed, for the surrounding
+    // scroll area to bring into view.
     void focusRectChanged(const QRect &rect);
     // What the card controls ask for; the screen answers with store calls.
     void toggleRequested(const tarnel::ArtefactItem &item);
@@ -93,6 +94,7 @@ protected:
 private:
     QList<CardControl> focusableControls(int row) const;
     void announceFocus();
+    void keepPlaceInView();
     void copyPath(int row) const;
     void openIgnoreMenu(int row);
 
@@ -101,6 +103,9 @@ private:
     CardControl m_focusedControl = CardControl::none;
     // The focus ring shows only while the keyboard moves through the cards.
     bool m_keyboardFocus = false;
+    // While a press chooses the card and the focus: nothing scrolls from
+    // under the pointer.
+    bool m_pressing = false;
     CardControl m_pressedControl = CardControl::none;
     int m_pressedRow = -1;
     QPointer<QMenu> m_ignoreMenu;

@@ -52,7 +52,7 @@ TEST(ArtefactCardGeometry, TheActionBarWrapsWhereItsControlsStopFittingAndNeverP
         const CardGeometry geometry = layOutCard(c.width, sizes, metrics);
         const qreal lineHeight = 16; // the labels', in one font
         const auto lineOf = [&](const QRectF &rect) {
-            return int((rect.center().y() - geometry.reveal.center().y()) / (lineHeight + metrics.actionLineSpacing)
+            return int((rect.center().y() - geometry.reveal.center().y()) / (lineHeight + metrics.minimumActionSpacer)
                        + 0.5);
         };
         EXPECT_EQ(lineOf(geometry.ignore), c.ignoreLine);
@@ -73,7 +73,7 @@ TEST(ArtefactCardGeometry, TheActionBarWrapsWhereItsControlsStopFittingAndNeverP
         EXPECT_FALSE(geometry.ignore.intersects(geometry.details));
         // Each wrapped line makes the card taller by a line and its spacing.
         const CardGeometry wide = layOutCard(900, sizes, metrics);
-        EXPECT_EQ(geometry.height - wide.height, c.detailsLine * (lineHeight + metrics.actionLineSpacing));
+        EXPECT_EQ(geometry.height - wide.height, c.detailsLine * (lineHeight + metrics.minimumActionSpacer));
         EXPECT_GE(geometry.details.top(), geometry.divider.bottom());
         EXPECT_LE(geometry.details.bottom(), geometry.height - metrics.padding);
     }

@@ -322,6 +322,127 @@ TEST(GroupDetailView, EscapeFromAPanelThatTookTheScreenGivesTheKeyboardBackToIts
     EXPECT_EQ(faults, QStringList()) << qPrintable(faults.join(u'\n'));
 }
 
+// At 1366 × 768 at scale 2 Details clicked on the second of two "build"
+// cards narrowed the cards' column beside the panel, whose cards grew as
+// their bars wrapped, and the page showed the first card (7 MB) beside a
+// panel describing the second (1.5 MB); the keyboard kept its own card in
+// view. However the panel was opened, its card stands beside it, and Escape
+// gives the keyboard back to that card's Details, where Tab goes on to the
+// next card rather than to the card's own path.
+TEST(GroupDetailView, APanelOpenedByAClickOrTheKeyboardStandsBesideTheCardThatOpenedIt)
+{
+    for (const bool byClick : {true, false}) {
+        for (const QSize size : {QSize(683, 360), QSize(1180, 400)}) {
+            SCOPED_TRACE(::testing::Message() << (byClick ? "by a click" : "by the keyboard") << " at " << size.width()
+                                              << " × " << size.height());
+            GroupScreen screen;
+            const ArtefactItem large = screen.item(QStringLiteral("shop/app/build"), SafetyLevel::safe, 7'000'000);
+            const ArtefactItem small = screen.item(QStringLiteral("shop/lib/build"), SafetyLevel::safe, 1'500'000);
+            const ArtefactItem below = screen.item(QStringLiteral("shop/web/dist"), SafetyLevel::safe, 900'000);
+            const ArtefactItem last = screen.item(QStringLiteral("shop/docs/dist"), SafetyLevel::safe, 500'000);
+            screen.harness.showScan(ScreenHarness::resultOf({large, small, below, last}));
+            GroupDetailView &view = screen.open(screen.projectGroup(QStringLiteral("shop")));
+            activate(&view);
+            view.resize(size);
+            screen.settle();
+            ArtefactCardListView &cards = screen.cards();
+            ASSERT_EQ(screen.row(small), 1);
+            ASSERT_EQ(screen.card(large).item().displayName, screen.card(small).item().displayName);
+            QScrollArea *scroll = view.scrollArea();
+            const auto cardOnPage = [&](const ArtefactItem &item) {
+                const QRect card = cards.visualRect(cards.cardModel()->index(screen.row(item)));
+                return QRect(cards.viewport()->mapTo(scroll->viewport(), card.topLeft()), card.size());
+            };
+
+            if (byClick) {
+                // The user scrolled the second card to the top of the page.
+                QScrollBar *page = scroll->verticalScrollBar();
+                page->setValue(page->value() + cardOnPage(small).top());
+                screen.settle();
+                ASSERT_TRUE(scroll->viewport()->rect().contains(cardOnPage(small)));
+                screen.click(small, CardControl::details);
+            } else {
+                cards.setFocus(Qt::TabFocusReason);
+                for (int step = 0; step < 20
+                                   && !(cards.currentIndex().row() == screen.row(small)
+                                        && cards.focusedControl() == CardControl::details);
+                     ++step)
+                    QTest::keyClick(&cards, Qt::Key_Tab);
+                QTest::keyClick(&cards, Qt::Key_Space);
+                screen.settle();
+            }
+            ASSERT_EQ(screen.store().navigation().detailItemID(), small.id);
+            ASSERT_TRUE(scroll->isVisible());
+            const QRect shown = cardOnPage(small);
+            EXPECT_TRUE(scroll->viewport()->rect().contains(shown))
+                << "the open card at " << shown.top() << " to " << shown.bottom() << " in a page "
+                << scroll->viewport()->height() << " tall";
+            saveScreenshot(&view, QStringLiteral("group-panel-beside-its-card-%1-%2")
+                                      .arg(byClick ? QStringLiteral("click") : QStringLiteral("keyboard"))
+                                      .arg(size.width()));
+
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            screen.settle();
+            EXPECT_FALSE(screen.store().navigation().detailItemID().has_value());
+            EXPECT_EQ(QApplication::focusWidget(), &cards);
+            EXPECT_EQ(cards.currentIndex().row(), screen.row(small));
+            EXPECT_EQ(cards.focusedControl(), CardControl::details);
+            QTest::keyClick(&cards, Qt::Key_Tab);
+            EXPECT_EQ(cards.currentIndex().row(), screen.row(below));
+            EXPECT_EQ(cards.focusedControl(), CardControl::checkbox);
+        }
+    }
+}
+
+// The keyboard given back to a card after Escape is no focus the program
+// moves: the page stays where the user had it, and moves only as far as the
+// card's Details needs to show. Given as the program's, the page jumped to
+// the top of the cards.
+TEST(GroupDetailView, EscapeFromThePanelLeavesThePageWhereTheUserHadIt)
+{
+    GroupScreen screen;
+    QList<ArtefactItem> items;
+    for (int i = 0; i < 5; ++i)
+        items.append(screen.item(QStringLiteral("shop/m%1/node_modules").arg(i), SafetyLevel::safe, 8000 - i));
+    screen.harness.showScan(ScreenHarness::resultOf(items));
+    GroupDetailView &view = screen.open(screen.projectGroup(QStringLiteral("shop")));
+    activate(&view);
+    // Wide enough that the cards keep their heights beside the panel.
+    view.resize(1180, 420);
+    screen.settle();
+    ArtefactCardListView &cards = screen.cards();
+    QScrollBar *page = view.scrollArea()->verticalScrollBar();
+    const ArtefactItem &opened = items.last();
+
+    cards.setFocus(Qt::TabFocusReason);
+    for (int step = 0;
+         step < 40
+         && !(screen.row(opened) == cards.currentIndex().row() && cards.focusedControl() == CardControl::details);
+         ++step)
+        QTest::keyClick(&cards, Qt::Key_Tab);
+    ASSERT_EQ(cards.currentIndex().row(), screen.row(opened));
+    QTest::keyClick(&cards, Qt::Key_Space);
+    screen.settle();
+    ASSERT_EQ(screen.store().navigation().detailItemID(), opened.id);
+    const int heightBeside = cards.height();
+    // Into the panel by Tab; the user scrolls the cards' page to its end,
+    // where the last card stands whole and the cards no longer fill it.
+    QTest::keyClick(&cards, Qt::Key_Tab);
+    ASSERT_TRUE(view.detailPanel()->isAncestorOf(QApplication::focusWidget()));
+    page->setValue(page->maximum());
+    screen.settle();
+    const int where = page->value();
+    ASSERT_GT(where, 0);
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    screen.settle();
+    ASSERT_FALSE(screen.store().navigation().detailItemID().has_value());
+    ASSERT_EQ(cards.height(), heightBeside);
+    EXPECT_EQ(QApplication::focusWidget(), &cards);
+    EXPECT_EQ(cards.focusedControl(), CardControl::details);
+    EXPECT_EQ(page->value(), where);
+}
+
 TEST(GroupDetailView, BackButtonClosesTheGroupThenTheDetailItem)
 {
     GroupScreen screen;
@@ -900,6 +1021,39 @@ TEST(ArtefactCardList, AClickWhereAControlsTitleIsPaintedRunsThatControl)
     const CardGeometry wrapped = cards.cardDelegate()->geometry(cards.cardModel()->card(0),
                                                                 cards.visualRect(cards.cardModel()->index(0)).width());
     EXPECT_GT(wrapped.details.top(), wrapped.reveal.bottom());
+}
+// The first click into the cards, on a card far down the page, gave the
+// focus to the first card and scrolled the page to it under the pointer,
+// so the button was released over another control and the click was lost.
+// A press scrolls nothing; the released control comes into view whole.
+TEST(ArtefactCardList, TheFirstClickOnACardFarDownThePageRunsItsControl)
+{
+    GroupScreen screen;
+    QList<ArtefactItem> items;
+    for (int i = 0; i < 5; ++i)
+        items.append(screen.item(QStringLiteral("shop/m%1/node_modules").arg(i), SafetyLevel::safe, 8000 - i));
+    screen.harness.showScan(ScreenHarness::resultOf(items));
+    GroupDetailView &view = screen.open(screen.projectGroup(QStringLiteral("shop")));
+    activate(&view);
+    view.resize(1180, 420);
+    screen.settle();
+    ArtefactCardListView &cards = screen.cards();
+    ASSERT_FALSE(cards.currentIndex().isValid());
+    QScrollBar *page = view.scrollArea()->verticalScrollBar();
+    page->setValue(page->maximum());
+    screen.settle();
+    const int where = page->value();
+
+    const QRect details = cards.controlRect(screen.row(items.last()), CardControl::details);
+    QTest::mousePress(cards.viewport(), Qt::LeftButton, {}, details.center());
+    EXPECT_EQ(page->value(), where);
+    QTest::mouseRelease(cards.viewport(), Qt::LeftButton, {}, details.center());
+    screen.settle();
+    EXPECT_EQ(screen.store().navigation().detailItemID(), items.last().id);
+    EXPECT_EQ(QApplication::focusWidget(), &cards);
+    EXPECT_EQ(cards.currentIndex().row(), screen.row(items.last()));
+    EXPECT_EQ(cards.focusedControl(), CardControl::details);
+    EXPECT_FALSE(cards.showsFocusRing());
 }
 
 TEST(ArtefactCardList, OnlyTheOpenCardHasTheBorderAToggleChangesOneCardAndNothingShifts)
