@@ -737,6 +737,41 @@ TEST(ReviewScreen, SelectVisibleSafeStaysInsideTheFocusAndClearFilterShowsAll)
     EXPECT_FALSE(empty->isVisible());
 }
 
+// "Clear Filter" hides itself as it is pressed and Qt moves the focus on to
+// "Clear" as if by Tab: after a click no ring shows there, after Space it does.
+TEST(ReviewScreen, ClearFilterPressedLeavesARingOnClearOnlyWhenPressedByTheKeyboard)
+{
+    ScreenHarness harness;
+    const ArtefactItem web = harness.folderItem(u"web/node_modules"_s);
+    const ArtefactItem api = harness.folderItem(u"api/node_modules"_s);
+    harness.showScan(ScreenHarness::resultOf({web, api}));
+    harness.store().selection().toggleSelection(web);
+    ShownReview shown(harness);
+    shown.view.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&shown.view));
+    for (const bool byKeyboard : {false, true}) {
+        SCOPED_TRACE(byKeyboard ? "Space" : "a click");
+        harness.store().navigation().setReviewFocus(
+            ReviewFocus::forRepository(u"web"_s, harness.tree().path(u"web"_s), std::nullopt));
+        runCoalescedRefresh();
+        auto *clearFilter = namedChild<QPushButton>(&shown.view, u"review-clear-filter"_s);
+        ASSERT_TRUE(clearFilter->isVisible());
+        clearFilter->setFocus(Qt::OtherFocusReason);
+        if (byKeyboard)
+            QTest::keyClick(clearFilter, Qt::Key_Space);
+        else
+            QTest::mouseClick(clearFilter, Qt::LeftButton);
+        runCoalescedRefresh();
+        ASSERT_FALSE(harness.store().navigation().reviewFocus().has_value());
+        QWidget *focused = QApplication::focusWidget();
+        ASSERT_EQ(focused, namedChild(&shown.view, u"review-clear-selection"_s));
+        if (byKeyboard)
+            EXPECT_GE(focusRingPixelsAsFocused(focused), plainFocusRingPixels);
+        else
+            EXPECT_LT(focusRingPixelsAsFocused(focused), plainFocusRingPixels);
+    }
+}
+
 // With a focus, whether "Select Visible Safe" can add anything is kept from
 // the changes the store signals: after every kind of change it agrees with a
 // look at every candidate the focus shows.
