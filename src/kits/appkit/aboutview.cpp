@@ -87,7 +87,6 @@ ORVAboutView::ORVAboutView(const ORVAppIdentity &identity, const std::optional<O
     // The kit's scroll page, so a link the keyboard comes to shows whole.
     setUpScrollPage(this, nullptr);
     appkit::paintKitBackground(viewport());
-    appkit::holdInitialFocus(this);
 
     const ORVBrandPack pack = ORVBrandPack::current();
     const ORVAppBranding &branding = identity.branding();

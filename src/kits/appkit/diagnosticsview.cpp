@@ -24,7 +24,6 @@ ORVDiagnosticsView::ORVDiagnosticsView(ORVAppIdentity identity, ORVAppDiagnostic
     , m_copy(new ORVButton(ORVButtonVariant::secondary, ORVButtonSize::lg, QStringLiteral("Copy Diagnostic Info")))
 {
     appkit::paintKitBackground(this);
-    appkit::holdInitialFocus(this);
 
     // Read-only but selectable: the platform's own copy command works on a
     // selection without going through the kit's clipboard writer.

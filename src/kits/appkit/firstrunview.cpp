@@ -169,7 +169,6 @@ ORVFirstRunOnboardingView::ORVFirstRunOnboardingView(ORVFirstRunOnboarding confi
     , m_loginItem(loginItem ? std::move(loginItem) : ORVLaunchAtLoginToggle::defaultService())
 {
     appkit::paintKitBackground(this);
-    appkit::holdInitialFocus(this);
     const ORVBrandPack pack = ORVBrandPack::current();
     const QString product = pack.displayName;
     const bool menubar = m_config.kind == ORVFirstRunOnboarding::Kind::menubar;

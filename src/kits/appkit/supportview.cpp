@@ -80,7 +80,6 @@ ORVSupportView::ORVSupportView(ORVSupportActions actions, QWidget *parent)
     , m_actions(std::move(actions))
 {
     appkit::paintKitBackground(this);
-    appkit::holdInitialFocus(this);
     // Without a browser or a mail program a row would do nothing visible,
     // and a copy leaves no sign on screen. Set before the rows take their
     // copies of the actions; a copy that outlives the view shows the notice

@@ -158,7 +158,6 @@ ORVUpdatesView::ORVUpdatesView(const ORVAppIdentity &identity, AnyORVUpdateManag
     , m_busy(new BusyIndicator)
 {
     appkit::paintKitBackground(this);
-    appkit::holdInitialFocus(this);
     m_check->setObjectName(QStringLiteral("ORVUpdatesView.check"));
     m_busy->setObjectName(QStringLiteral("ORVUpdatesView.busy"));
 

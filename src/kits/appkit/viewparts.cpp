@@ -15,11 +15,6 @@ QLabel *makeLabel(const QString &text, const QFont &font, const QColor &color, Q
     return plainTextLabel(text, font, color, parent);
 }
 
-void holdInitialFocus(QWidget *pane)
-{
-    pane->setFocusPolicy(Qt::StrongFocus);
-}
-
 void paintKitBackground(QWidget *widget)
 {
     QPalette palette = widget->palette();

@@ -19,10 +19,6 @@ namespace appkit {
 // A label that never interprets its text as rich text.
 QLabel *makeLabel(const QString &text, const QFont &font, const QColor &color, QWidget *parent = nullptr);
 
-// The pane itself takes the first focus when its window opens, so no control
-// shows a keyboard focus ring before the keyboard is used.
-void holdInitialFocus(QWidget *pane);
-
 // Fills the widget with the kit's background colour.
 void paintKitBackground(QWidget *widget);
 

@@ -9,8 +9,10 @@
 // the page, and then only as far as a text field's cursor); a click scrolls
 // once the button is released, so that the control stays under the pointer
 // until it is clicked. Focus that comes back with the window or from a menu
-// leaves the page where the user left it.
+// leaves the page where the user left it. The application's focus watch
+// (focuswatch.h) follows the focus for every page.
 
+#include <QRect>
 #include <QString>
 
 class QScrollArea;
@@ -41,5 +43,16 @@ struct ScrollSpan {
 // on it, or focus on one that fills the viewport, leaves the page where it
 // is: the user clicked what was in view.
 int scrolledToShow(ScrollSpan viewport, ScrollSpan control, int room, bool byClick);
+
+// The room kept around a control scrolled into view: its focus ring (drawn
+// around some controls' edge) and a little of what lies beyond.
+int scrollPageRoom();
+
+// Scrolls `part` of `control` (in its coordinates; all of it where empty)
+// into view in every scroll page that holds it, the innermost first, with
+// the room the kit keeps around a control: its focus ring and a little of
+// what lies beyond. The whole control or row, not Qt's idea of its focus (a
+// text field's cursor), whose edge and ring would stay cut.
+void bringIntoView(QWidget *control, const QRect &part = {}, bool byClick = false);
 
 } // namespace orv

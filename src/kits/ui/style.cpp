@@ -1,11 +1,10 @@
 #include "kits/ui/style.h"
 
+#include "kits/ui/focuswatch.h"
 #include "kits/ui/tokens.h"
 
 #include <QAbstractButton>
-#include <QAbstractScrollArea>
 #include <QApplication>
-#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -77,86 +76,21 @@ bool ORVStyle::showsFocusRing(const QWidget &widget)
     return widget.hasFocus() && widget.window()->testAttribute(Qt::WA_KeyboardFocusChange);
 }
 
-namespace {
-
-bool comesFromKeyboard(Qt::FocusReason reason)
-{
-    return reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason;
-}
-
-bool isModifierAlone(int key)
-{
-    return key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Alt || key == Qt::Key_Meta
-           || key == Qt::Key_AltGr || key == Qt::Key_Super_L || key == Qt::Key_Super_R;
-}
-
-// Marks each window whose focus came, or moves, by the keyboard, and
-// unmarks it on a click there. Qt sets the mark only for a Tab pressed or
-// a shortcut, and never clears it: after one Tab every click left a ring.
-class KeyboardFocusMark final : public QObject {
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (!watched->isWidgetType())
-            return false;
-        auto *widget = static_cast<QWidget *>(watched);
-        switch (event->type()) {
-        case QEvent::FocusIn:
-            // Given from the program as if by the keyboard (Home and End in
-            // a group of rows), which Qt does not mark.
-            if (comesFromKeyboard(static_cast<QFocusEvent *>(event)->reason()))
-                mark(widget, true);
-            break;
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonDblClick:
-            mark(widget, false);
-            break;
-        case QEvent::KeyPress:
-            // The arrows in a list, Home, End: the keyboard has taken over.
-            if (!isModifierAlone(static_cast<QKeyEvent *>(event)->key()))
-                mark(widget, true);
-            break;
-        default:
-            break;
-        }
-        return false;
-    }
-
-private:
-    static void mark(QWidget *widget, bool fromKeyboard)
-    {
-        QWidget *window = widget->window();
-        if (window->testAttribute(Qt::WA_KeyboardFocusChange) == fromKeyboard)
-            return;
-        window->setAttribute(Qt::WA_KeyboardFocusChange, fromKeyboard);
-        // The ring comes or goes on the control that keeps the focus.
-        if (QWidget *focused = window->focusWidget())
-            focused->update();
-        if (auto *view = qobject_cast<QAbstractScrollArea *>(window->focusWidget()))
-            view->viewport()->update();
-    }
-};
-
-} // namespace
-
 void ORVStyle::polish(QApplication *application)
 {
     QProxyStyle::polish(application);
-    if (!m_keyboardFocusMark) {
-        m_keyboardFocusMark = new KeyboardFocusMark(this);
-        application->installEventFilter(m_keyboardFocusMark);
+    if (!m_focusWatch) {
+        m_focusWatch = new FocusWatch(this);
+        application->installEventFilter(m_focusWatch);
     }
 }
 
 void ORVStyle::unpolish(QApplication *application)
 {
-    if (m_keyboardFocusMark) {
-        application->removeEventFilter(m_keyboardFocusMark);
-        delete m_keyboardFocusMark;
-        m_keyboardFocusMark = nullptr;
+    if (m_focusWatch) {
+        application->removeEventFilter(m_focusWatch);
+        delete m_focusWatch;
+        m_focusWatch = nullptr;
     }
     QProxyStyle::unpolish(application);
 }

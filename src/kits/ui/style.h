@@ -28,11 +28,12 @@ public:
 
     static constexpr qreal focusRingWidth = 2;
 
-    // Only focus that came from the keyboard is shown; a click leaves no ring.
-    // As Qt's own styles decide (State_KeyboardFocusChange, the window's
-    // Qt::WA_KeyboardFocusChange), except that Qt never takes the mark back:
-    // here Tab, Shift+Tab, a shortcut or another key pressed in a window
-    // sets it, and a click there clears it, as the desktop's own styles do.
+    // The focus shows only while the keyboard is in use; by mouse alone no
+    // ring shows, wherever the focus goes. As Qt's own styles decide
+    // (State_KeyboardFocusChange, the window's Qt::WA_KeyboardFocusChange),
+    // with the mark kept by the application's focus watch (focuswatch.h)
+    // rather than Qt's, which a program's move after a click set and which
+    // Qt never takes back.
     static bool showsFocusRing(const QStyleOption &option);
     // The same for a widget that paints itself.
     static bool showsFocusRing(const QWidget &widget);
@@ -49,7 +50,9 @@ public:
 
     void polish(QWidget *widget) override;
     void unpolish(QWidget *widget) override;
-    // Where the keyboard's focus is marked (showsFocusRing).
+    // Installs the application's one focus watch (focuswatch.h): where the
+    // keyboard's focus is marked (showsFocusRing), and what scroll pages
+    // follow.
     void polish(QApplication *application) override;
     void unpolish(QApplication *application) override;
     using QProxyStyle::polish;
@@ -66,7 +69,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    QObject *m_keyboardFocusMark = nullptr;
+    QObject *m_focusWatch = nullptr;
 };
 
 } // namespace orv

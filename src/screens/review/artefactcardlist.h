@@ -5,6 +5,7 @@
 // are hit areas of the delegate's geometry, reached with the mouse or with
 // Tab and Space. The model and the delegate live in files of their own.
 
+#include "kits/ui/style.h"
 #include "screens/review/artefactcarddelegate.h"
 #include "screens/review/artefactcardmodel.h"
 
@@ -43,7 +44,9 @@ public:
     QString toolTipAt(const QPoint &position) const;
     // The control that Space acts on in the current card, while the list has focus.
     CardControl focusedControl() const { return m_focusedControl; }
-    bool showsFocusRing() const { return m_keyboardFocus && hasFocus(); }
+    // Only while the keyboard is in use, as every ring (kits/ui/focuswatch.h):
+    // focus moved on after a click shows none, whatever its reason.
+    bool showsFocusRing() const { return m_keyboardFocus && orv::ORVStyle::showsFocusRing(*this); }
     void setFocusedControl(CardControl control);
     // Gives the keyboard back to `control` of the card showing `id` (the
     // list itself when no card shows it), as a closing panel does: the page

@@ -1,6 +1,7 @@
 #include "screens/review/groupdetailview.h"
 
 #include "kits/ui/plaintext.h"
+#include "kits/ui/scrollpage.h"
 #include "kits/ui/tokens.h"
 #include "screens/common/scanneededbanner.h"
 #include "screens/review/artefactcardlist.h"
@@ -349,7 +350,8 @@ QWidget *GroupDetailView::makeCardList()
     // The page scrolls to the card control the keyboard reaches.
     connect(m_cards, &ArtefactCardListView::focusRectChanged, this, [this](const QRect &rect) {
         const QPoint centre = m_cards->mapTo(m_content, rect.center());
-        m_scroll->ensureVisible(centre.x(), centre.y(), rect.width() / 2 + 8, rect.height() / 2 + 8);
+        const int room = orv::scrollPageRoom();
+        m_scroll->ensureVisible(centre.x(), centre.y(), rect.width() / 2 + room, rect.height() / 2 + room);
     });
     return m_cards;
 }

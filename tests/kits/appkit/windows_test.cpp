@@ -5,6 +5,8 @@
 #include "kits/ui/pixels.h"
 #include "kits/ui/presenter.h"
 
+#include <QApplication>
+#include <QImage>
 #include <QLabel>
 #include <QScreen>
 #include <QScrollArea>
@@ -75,6 +77,43 @@ TEST_F(Windows, AboutAndSupportOpenAtTheirFixedSizesAndTitles)
     EXPECT_NE(support->findChild<ORVSupportView *>(), nullptr);
     // The UI kit's own About window is a different one.
     EXPECT_EQ(presenter.window(QStringLiteral("about")), nullptr);
+}
+
+// Every stop Tab reaches in About and Support shows that it has the focus:
+// the view that held the window's first focus was a Tab stop of its own and
+// drew nothing, so About's first Tab seemed to go nowhere.
+TEST_F(Windows, EveryTabStopOfAboutAndSupportShowsItsRing)
+{
+    openAbout(presenter, fullIdentity(), makeDiagnostics());
+    openSupport(presenter, fullIdentity(), makeDiagnostics());
+    for (const char *name : {"about-app", "support"}) {
+        QWidget *window = presenter.window(QString::fromLatin1(name));
+        ASSERT_NE(window, nullptr) << name;
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window)) << name;
+        QList<QWidget *> reached;
+        for (int presses = 0; presses < 30; ++presses) {
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : window, Qt::Key_Tab);
+            QWidget *focused = QApplication::focusWidget();
+            ASSERT_NE(focused, nullptr) << name;
+            if (reached.contains(focused))
+                break;
+            reached.append(focused);
+            // What the focus adds to the control's look, the keyboard in use.
+            const QImage with = focused->grab().toImage();
+            focused->clearFocus();
+            const QImage without = focused->grab().toImage();
+            focused->setFocus(Qt::OtherFocusReason);
+            int changed = 0;
+            for (int y = 0; y < with.height(); ++y) {
+                for (int x = 0; x < with.width(); ++x)
+                    changed += colorDistance(with.pixelColor(x, y), without.pixelColor(x, y)) > 64;
+            }
+            EXPECT_GE(changed, 40) << name << ": " << focused->metaObject()->className() << " "
+                                   << focused->objectName().toStdString();
+        }
+        EXPECT_GE(reached.size(), 2) << name;
+    }
 }
 
 TEST_F(Windows, SecondOpenKeepsTheFirstWindowAndItsDiagnostics)

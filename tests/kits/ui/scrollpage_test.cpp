@@ -2,6 +2,7 @@
 
 #include "kits/ui/presenter.h"
 #include "kits/ui/style.h"
+#include "kits/ui/tokens.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -94,7 +95,8 @@ void clickThroughWindow(QWidget *control, QPoint at)
 } // namespace
 
 // Where the viewport's top goes, as a table: nothing moves for what shows
-// already; a control below or above comes in with the room kept around it,
+// already with its room; a control below or above, or flush with an edge
+// where its ring would be cut, comes in with the room kept around it,
 // or half the spare room where there is less; one taller than the viewport
 // shows from its top by the keyboard and stays put under a click.
 TEST(ScrollPage, TheViewportMovesTheLeastThatShowsTheControlWithItsRoom)
@@ -107,7 +109,11 @@ TEST(ScrollPage, TheViewportMovesTheLeastThatShowsTheControlWithItsRoom)
         int top;
     } cases[] = {
         {"shows already", {100, 200}, {150, 40}, false, 100},
-        {"flush with the bottom edge", {100, 200}, {260, 40}, false, 100},
+        {"its room below showing", {100, 200}, {244, 40}, false, 100},
+        {"one point of its room below hidden", {100, 200}, {245, 40}, false, 101},
+        {"flush with the bottom edge", {100, 200}, {260, 40}, false, 116},
+        {"its room above showing", {100, 200}, {116, 40}, false, 100},
+        {"one point of its room above hidden", {100, 200}, {115, 40}, false, 99},
         {"one point under the bottom", {100, 200}, {261, 40}, false, 117},
         {"far below", {0, 200}, {900, 40}, false, 756},
         {"one point above the top", {100, 200}, {99, 40}, false, 83},
@@ -159,6 +165,31 @@ TEST(ScrollPage, FocusComingInBringsTheControlIntoView)
         EXPECT_EQ(shows(page.area, page.last), given.scrolls) << "focus given for reason " << given.reason;
         EXPECT_EQ(page.area->verticalScrollBar()->value() == 0, !given.scrolls) << given.reason;
     }
+}
+
+// Tabbed to below the fold of a tall page, a control comes in with the
+// kit's room (its ring and a little beyond) between it and the viewport's
+// bottom edge, no more (the least scroll) and no less; Shift+Tab back up
+// brings the one above in with the same room above it.
+TEST(ScrollPage, TabBelowTheFoldKeepsTheKitsRoomAroundTheControl)
+{
+    ScrollPageWindow page;
+    const QWidget *viewport = page.area->viewport();
+    const auto top = [viewport](const QWidget *control) { return control->mapTo(viewport, QPoint(0, 0)).y(); };
+    const auto roomBelow = [&](const QWidget *control) {
+        return viewport->height() - top(control) - control->height();
+    };
+    ASSERT_GT(top(page.first), viewport->height()) << "below the fold";
+
+    QTest::keyClick(page.before, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), page.first);
+    EXPECT_EQ(roomBelow(page.first), ORVSpacing::lg) << "the first Tab into the page";
+    QTest::keyClick(page.first, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), page.last);
+    EXPECT_EQ(roomBelow(page.last), ORVSpacing::lg) << "a Tab inside the page";
+    QTest::keyClick(page.last, Qt::Key_Backtab);
+    ASSERT_EQ(QApplication::focusWidget(), page.first);
+    EXPECT_EQ(top(page.first), ORVSpacing::lg) << "Shift+Tab back up";
 }
 
 // A click on a control half under the viewport's edge brings it into view

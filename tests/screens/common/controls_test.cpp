@@ -1,4 +1,5 @@
 #include "kits/ui/plaintext.h"
+#include "screens/support/keyboardfocus.h"
 #include "screens/support/screenharness.h"
 #include "support/colordistance.h"
 #include "support/recordingdesktop.h"
@@ -74,6 +75,7 @@ TEST(ToggleSwitch, TheFocusRingStandsApartFromTheTrackOnBothStates)
     // The window gave its one control the focus as it came up, which shows
     // no ring: the keyboard brings it there.
     toggle->clearFocus();
+    tarnel::testing::useKeyboardIn(toggle);
     toggle->setFocus(Qt::TabFocusReason);
     ASSERT_TRUE(toggle->hasFocus());
     const QColor accent = AppTheme::controlAccent();
@@ -323,6 +325,7 @@ TEST(LinkButton, TheFocusRingKeepsClearOfTheTitle)
         SCOPED_TRACE(link->text().toStdString());
         link->clearFocus();
         const QImage without = grabbed(link);
+        tarnel::testing::useKeyboardIn(link);
         link->setFocus(Qt::TabFocusReason);
         ASSERT_TRUE(link->hasFocus());
         const QImage with = grabbed(link);

@@ -147,6 +147,7 @@ TEST(GroupCardList, TheFocusedRowShowsTheStylesRingWithAListRowsCorners)
     };
     view->clearFocus();
     const QImage without = grabbed();
+    useKeyboardIn(view);
     view->setFocus(Qt::TabFocusReason);
     const QImage with = grabbed();
     EXPECT_LE(focusRingMismatch(without, with, QRectF(view->visualRect(second)), AppLayout::listRowRingRadius),

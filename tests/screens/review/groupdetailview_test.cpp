@@ -1350,6 +1350,7 @@ TEST(ArtefactCardList, TheKeyboardsControlShowsTheStylesRing)
         return cards.viewport()->grab().toImage().convertToFormat(QImage::Format_ARGB32);
     };
     const QImage without = grabbed();
+    useKeyboardIn(&cards);
     cards.setFocus(Qt::TabFocusReason);
     const QRect card = cards.visualRect(cards.cardModel()->index(0));
     const CardGeometry geometry = cards.cardDelegate()->geometry(cards.cardModel()->card(0), card.width());

@@ -558,6 +558,61 @@ TEST(ReviewScreen, OneScrollPerPageAtEverySize)
     }
 }
 
+// A row half hidden at the bottom of what scrolls (the list where the page
+// holds it, else the page) clicked where it shows is toggled, and ends whole
+// in view, with the kit's room below it where the page scrolls: Qt leaves a
+// clicked row where it is, and the page moved at the press, under the
+// pointer, so the release fell on another row.
+TEST(ReviewScreen, AClickedRowHalfHiddenAtTheBottomIsToggledAndEndsWholeInView)
+{
+    ScreenHarness harness;
+    QList<ArtefactItem> items;
+    for (int i = 0; i < 30; ++i)
+        items.append(harness.folderItem(u"p%1/node_modules"_s.arg(i), SafetyLevel::safe, 1000 * (i + 1)));
+    harness.showScan(ScreenHarness::resultOf(items));
+    for (const QSize size : {QSize(1100, 820), QSize(720, 456)}) {
+        ShownReview shown(harness, size);
+        SCOPED_TRACE(std::to_string(size.width()) + " x " + std::to_string(size.height()));
+        shown.view.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&shown.view));
+        auto *page = namedChild<QScrollArea>(&shown.view, u"review-plan-scroll"_s);
+        PlanListView *list = shown.view.planList();
+        const bool pageScrolls = page->verticalScrollBar()->maximum() > 0;
+        QWidget *scroller = pageScrolls ? page->viewport() : list->viewport();
+        QScrollBar *bar = pageScrolls ? page->verticalScrollBar() : list->verticalScrollBar();
+        // The row that lies across the scroller's bottom edge at the
+        // middle of the scroll, its upper half showing.
+        bar->setValue(bar->maximum() / 2);
+        QCoreApplication::processEvents();
+        const QModelIndex across = list->indexAt(
+            list->viewport()->mapFrom(scroller, QPoint(40, scroller->height() - 1)));
+        ASSERT_TRUE(across.isValid());
+        const ArtefactItem item = items.at(
+            std::find_if(items.cbegin(), items.cend(),
+                         [&](const ArtefactItem &it) { return shown.view.planModel()->rowOf(it.id) == across.row(); })
+            - items.cbegin());
+        const auto shownRow = [&] {
+            const QRect row = list->rowRectOf(item.id);
+            return QRect(list->viewport()->mapTo(scroller, row.topLeft()), row.size());
+        };
+        bar->setValue(bar->value() + shownRow().bottom() - scroller->height() - shownRow().height() / 2);
+        QCoreApplication::processEvents();
+        ASSERT_LT(shownRow().top(), scroller->height() - shownRow().height() / 3);
+        ASSERT_GT(shownRow().bottom(), scroller->height());
+
+        const QPoint pointer = list->viewport()->mapTo(
+            &shown.view, list->viewport()->mapFrom(scroller, shownRow().topLeft() + QPoint(40, 4)));
+        QTest::mousePress(shown.view.windowHandle(), Qt::LeftButton, {}, pointer);
+        QTest::mouseRelease(shown.view.windowHandle(), Qt::LeftButton, {}, pointer);
+        runCoalescedRefresh();
+        EXPECT_TRUE(harness.store().selection().selectedItemIDs().contains(item.id)) << "the row clicked is toggled";
+        const int room = pageScrolls ? orv::ORVSpacing::lg : 0;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return scroller->rect().adjusted(0, 0, 0, -room).contains(shownRow()); }))
+            << "bottom " << shownRow().bottom() << " of " << scroller->height();
+        harness.store().selection().toggleSelection(item);
+    }
+}
+
 TEST(ReviewScreen, TabRunsTopToBottomAndLeftToRightInBothLayouts)
 {
     ScreenHarness harness;
@@ -680,6 +735,41 @@ TEST(ReviewScreen, SelectVisibleSafeStaysInsideTheFocusAndClearFilterShowsAll)
     runCoalescedRefresh();
     EXPECT_FALSE(harness.store().navigation().reviewFocus().has_value());
     EXPECT_FALSE(empty->isVisible());
+}
+
+// "Clear Filter" hides itself as it is pressed and Qt moves the focus on to
+// "Clear" as if by Tab: after a click no ring shows there, after Space it does.
+TEST(ReviewScreen, ClearFilterPressedLeavesARingOnClearOnlyWhenPressedByTheKeyboard)
+{
+    ScreenHarness harness;
+    const ArtefactItem web = harness.folderItem(u"web/node_modules"_s);
+    const ArtefactItem api = harness.folderItem(u"api/node_modules"_s);
+    harness.showScan(ScreenHarness::resultOf({web, api}));
+    harness.store().selection().toggleSelection(web);
+    ShownReview shown(harness);
+    shown.view.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&shown.view));
+    for (const bool byKeyboard : {false, true}) {
+        SCOPED_TRACE(byKeyboard ? "Space" : "a click");
+        harness.store().navigation().setReviewFocus(
+            ReviewFocus::forRepository(u"web"_s, harness.tree().path(u"web"_s), std::nullopt));
+        runCoalescedRefresh();
+        auto *clearFilter = namedChild<QPushButton>(&shown.view, u"review-clear-filter"_s);
+        ASSERT_TRUE(clearFilter->isVisible());
+        clearFilter->setFocus(Qt::OtherFocusReason);
+        if (byKeyboard)
+            QTest::keyClick(clearFilter, Qt::Key_Space);
+        else
+            QTest::mouseClick(clearFilter, Qt::LeftButton);
+        runCoalescedRefresh();
+        ASSERT_FALSE(harness.store().navigation().reviewFocus().has_value());
+        QWidget *focused = QApplication::focusWidget();
+        ASSERT_EQ(focused, namedChild(&shown.view, u"review-clear-selection"_s));
+        if (byKeyboard)
+            EXPECT_GE(focusRingPixelsAsFocused(focused), plainFocusRingPixels);
+        else
+            EXPECT_LT(focusRingPixelsAsFocused(focused), plainFocusRingPixels);
+    }
 }
 
 // With a focus, whether "Select Visible Safe" can add anything is kept from

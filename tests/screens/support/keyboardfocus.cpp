@@ -32,6 +32,12 @@ QImage grabbed(QWidget *widget)
 
 } // namespace
 
+void useKeyboardIn(QWidget *widget)
+{
+    // F35, which no control answers, pressed at the window itself.
+    QTest::keyClick(widget->window(), Qt::Key_F35);
+}
+
 QList<QWidget *> tabOrder(QWidget *window)
 {
     window->activateWindow();
@@ -78,6 +84,7 @@ int focusRingPixels(QWidget *widget)
 {
     widget->clearFocus();
     const QImage without = grabbed(widget);
+    useKeyboardIn(widget);
     widget->setFocus(Qt::TabFocusReason);
     return accentPixelsAdded(grabbed(widget), without);
 }
@@ -120,6 +127,7 @@ int focusRingMismatch(QWidget *widget, const QRectF &bounds, qreal radius)
 {
     widget->clearFocus();
     const QImage without = grabbed(widget);
+    useKeyboardIn(widget);
     widget->setFocus(Qt::TabFocusReason);
     return focusRingMismatch(without, grabbed(widget), bounds, radius);
 }

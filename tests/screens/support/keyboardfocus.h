@@ -12,13 +12,18 @@ class QWidget;
 
 namespace tarnel::testing {
 
+// A key pressed in the widget's window that no control answers: the
+// keyboard is in use, and the focus given from now on shows its ring, as
+// after any key the user presses.
+void useKeyboardIn(QWidget *widget);
+
 // The window is activated and Tab pressed until the focus comes back to a
 // control it already reached: every control Tab visits, in order, once each
 // (a list that walks its rows' controls with Tab counts once).
 QList<QWidget *> tabOrder(QWidget *window);
 
-// Pixels of the accent colour that the widget shows with focus given from
-// the keyboard and not without it: a plain ring gives about its perimeter,
+// Pixels of the accent colour that the widget shows with focus given while
+// the keyboard is in use and not without it: a plain ring gives about its perimeter,
 // a faint or missing sign of focus none. Leaves the focus on the widget.
 int focusRingPixels(QWidget *widget);
 
