@@ -188,4 +188,50 @@ TEST(WindowPlacement, AWindowCutByTheAreaOpensAtWhatItsContentsNeed)
     }
 }
 
+// About and Support, opened from the main window's menu, stood where the
+// window manager found room (the screen's bottom-left corner), far from the
+// main window: a window opened over another stands centred over it, moved as
+// little as keeps its frame within the area; where the area cuts it, at the
+// area's corner as any window.
+TEST(WindowPlacement, AWindowOpenedOverAnotherStandsCentredOverItWithinTheArea)
+{
+    const QSize about(480, 540);
+    // The frame: 482 x 565.
+    struct Case {
+        const char *name;
+        QRect available;
+        QRect over;
+        WindowPlacement expected;
+    };
+    const Case cases[] = {
+        {"over a main window in the middle",
+         QRect(0, 0, 1600, 1000),
+         QRect(210, 120, 1182, 785),
+         {about, about, QPoint(560, 230)}},
+        {"over a window partly off the area's leading edge",
+         QRect(0, 0, 1600, 1000),
+         QRect(-300, 0, 800, 700),
+         {about, about, QPoint(0, 67)}},
+        {"over a small window in the bottom corner",
+         QRect(0, 0, 1600, 1000),
+         QRect(1200, 800, 400, 200),
+         {about, about, QPoint(1118, 435)}},
+        {"over the whole area of a second screen below a panel",
+         QRect(1600, 32, 1280, 768),
+         QRect(1600, 32, 1280, 768),
+         {about, about, QPoint(1999, 133)}},
+        {"exactly the frame's size", QRect(0, 0, 482, 565), QRect(0, 0, 1182, 785), {about, about, QPoint(0, 0)}},
+        {"cut by the area",
+         QRect(0, 0, 800, 500),
+         QRect(0, 0, 800, 500),
+         {QSize(480, 475), QSize(480, 475), QPoint(0, 0)}},
+    };
+    for (const Case &c : cases) {
+        const WindowPlacement placed = firstWindowPlacement(c.available, titled, about, about, std::nullopt, c.over);
+        EXPECT_EQ(placed.size, c.expected.size) << c.name;
+        EXPECT_EQ(placed.minimum, c.expected.minimum) << c.name;
+        EXPECT_EQ(placed.framePosition, c.expected.framePosition) << c.name;
+    }
+}
+
 } // namespace
