@@ -1,6 +1,5 @@
 #include "screens/settings/scanrootrow.h"
 
-#include "screens/settings/settingsrows.h"
 #include "screens/settings/settingstexts.h"
 #include "widgets/apptheme.h"
 #include "widgets/builders.h"
@@ -12,6 +11,15 @@
 #include <QPushButton>
 
 namespace tarnel {
+
+namespace {
+
+// A folder's name and path elide in the middle: beside its state and remove
+// button they keep less than a setting's texts, about twenty characters of
+// the path, which still tell one folder from another.
+constexpr int narrowestFolderBesideItsState = 160;
+
+} // namespace
 
 ScanRootRow::ScanRootRow(const ScanRoot &root, Look look, QWidget *parent)
     : QWidget(parent)
@@ -50,7 +58,7 @@ ScanRootRow::ScanRootRow(const ScanRoot &root, Look look, QWidget *parent)
     parts.append(remove);
     Flow{Spacing{AppLayout::rowSpacing}, parts}
         .withMargins(margins(AppLayout::rowPaddingX, AppLayout::rowPaddingY))
-        .leadingFillsLine(narrowestTextsBesideControl)
+        .leadingFillsLine(narrowestFolderBesideItsState)
         .attachTo(this);
 
     connect(remove, &QPushButton::clicked, this, [this] { Q_EMIT removeRequested(m_id); });

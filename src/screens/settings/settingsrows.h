@@ -21,7 +21,7 @@ class ToggleSwitch;
 // setting's switch, a folder's state, a page's button): about thirty
 // characters of a detail line, a measure that still reads. Where less is
 // left, the control goes under the texts.
-inline constexpr int narrowestTextsBesideControl = 200;
+inline constexpr int narrowestTextsBesideControl = 180;
 
 // A page's rows on a glass panel (radius 16, panel2, inset 24, rows 12
 // apart). The title and subtitle are drawn above the panel only with
