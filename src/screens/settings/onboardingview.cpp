@@ -132,6 +132,11 @@ WelcomeStep::WelcomeStep(SettingsStore &settings, QWidget *parent) : QWidget(par
     for (QPushButton *button : {choose, scanLocations})
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     QAbstractButton *explore = sampleDataLink(texts.exploreSampleData);
+    // As tall as the link, its text centred, so that the two stand level
+    // on a line of their own row.
+    QLabel *sampleNote = textLabel(sampleDataNote(), AppTheme::captionFont(), AppTheme::textTertiary());
+    sampleNote->setMinimumHeight(explore->sizeHint().height());
+    sampleNote->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 
     GlassPanel *card = glass(
         Column{
@@ -140,9 +145,7 @@ WelcomeStep::WelcomeStep(SettingsStore &settings, QWidget *parent) : QWidget(par
             welcomeHeader(),
             Column{Spacing{AppLayout::rowSpacing}, choose, scanLocations},
             // The note goes under the link where the card is narrow.
-            Flow{Spacing{AppLayout::inlineSpacing},
-                 {explore, textLabel(sampleDataNote(), AppTheme::captionFont(), AppTheme::textTertiary())}}
-                .emerge(),
+            Flow{Spacing{AppLayout::inlineSpacing}, {explore, sampleNote}}.emerge(),
         },
         AppLayout::panelRadius, AppTheme::cardFill());
     // Centred while the window has room; a window too short for the card
