@@ -146,6 +146,34 @@ TEST(ScreenPlacement, ADialogOpensWithinTheScreenOfItsParentsWindow)
     EXPECT_TRUE(framedWithin(large.dialog, available));
 }
 
+// About opened from a main window on the second screen opens on that
+// screen, centred over the main window, though its own window was made on
+// the primary one.
+TEST(ScreenPlacement, AWindowOfItsOwnOpensOverTheWindowItWasOpenedFrom)
+{
+    const QList<QScreen *> screens = QGuiApplication::screens();
+    if (screens.size() < 2)
+        GTEST_SKIP() << "runs with two screens";
+    QScreen *second = screens.at(1);
+    const QRect available = second->availableGeometry();
+
+    QWidget main;
+    main.setScreen(second);
+    main.setGeometry(QRect(available.topLeft() + QPoint(40, 30), QSize(400, 300)));
+    main.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    ASSERT_EQ(main.screen(), second);
+
+    QWidget about;
+    about.setScreen(QGuiApplication::primaryScreen());
+    about.winId();
+    placeWithinScreen(about, QSize(200, 150), std::nullopt, &main);
+    about.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&about));
+    EXPECT_TRUE(available.contains(about.frameGeometry()));
+    EXPECT_EQ(about.frameGeometry().center(), main.frameGeometry().center());
+}
+
 // A satellite window (About, 480 x 540, fixed) whose contents need only 350
 // opened on a short area at the area's whole height, its last row followed
 // by empty room: it opens at what its contents need where the area cannot
