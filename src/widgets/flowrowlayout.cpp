@@ -1,8 +1,8 @@
 #include "widgets/flowrowlayout.h"
 
-#include "widgets/flowrow.h"
-
 #include <QWidget>
+
+#include <algorithm>
 
 namespace tarnel {
 
@@ -22,6 +22,12 @@ void FlowRowLayout::setFlowSpacing(int spacing)
     if (m_flowSpacing == spacing)
         return;
     m_flowSpacing = spacing;
+    invalidate();
+}
+
+void FlowRowLayout::setLeadingFillsLine(int narrowest)
+{
+    m_leadingNarrowest = narrowest;
     invalidate();
 }
 
@@ -52,7 +58,7 @@ QLayoutItem *FlowRowLayout::takeAt(int index)
 
 Qt::Orientations FlowRowLayout::expandingDirections() const
 {
-    return {};
+    return m_leadingNarrowest ? Qt::Horizontal : Qt::Orientations();
 }
 
 QList<QLayoutItem *> FlowRowLayout::visibleItems() const
@@ -75,11 +81,38 @@ QList<QSize> FlowRowLayout::sizesOf(const QList<QLayoutItem *> &items) const
     return sizes;
 }
 
+FlowRowPlacement FlowRowLayout::placementFor(const QList<QLayoutItem *> &items, int width) const
+{
+    QList<QSize> sizes = sizesOf(items);
+    if (!m_leadingNarrowest || items.isEmpty())
+        return flowRow(sizes, m_flowSpacing, width);
+    QLayoutItem *leading = items.first();
+    const int leadingMinimum = leading->minimumSize().width();
+    const int narrowest = std::max(leadingMinimum, std::min(sizes.first().width(), *m_leadingNarrowest));
+    sizes.first().setWidth(narrowest);
+    const FlowRowPlacement lines = flowRow(sizes, m_flowSpacing, width);
+    // What the others on the first line take of it; an item that wrapped
+    // starts its line at the leading edge.
+    int othersOnFirstLine = 0;
+    for (qsizetype i = 1; i < lines.frames.size() && lines.frames.at(i).x() > 0; ++i)
+        othersOnFirstLine = lines.frames.at(i).x() + lines.frames.at(i).width() - narrowest;
+    const int filled = std::max(leadingMinimum, width - othersOnFirstLine);
+    sizes.first() = QSize(filled, leading->hasHeightForWidth() ? leading->heightForWidth(filled)
+                                                               : leading->sizeHint().height());
+    // The lines break where they did: the first line is exactly full.
+    FlowRowPlacement placement = flowRow(sizes, m_flowSpacing, width);
+    if (placement.frames.size() > 1) {
+        QRect &last = placement.frames.last();
+        last.moveLeft(std::max(last.left(), width - last.width()));
+    }
+    return placement;
+}
+
 int FlowRowLayout::heightForWidth(int width) const
 {
     const QMargins margins = contentsMargins();
     const int inner = std::max(0, width - margins.left() - margins.right());
-    return flowRow(sizesOf(visibleItems()), m_flowSpacing, inner).size.height() + margins.top() + margins.bottom();
+    return placementFor(visibleItems(), inner).size.height() + margins.top() + margins.bottom();
 }
 
 QSize FlowRowLayout::sizeHint() const
@@ -91,10 +124,20 @@ QSize FlowRowLayout::sizeHint() const
 
 QSize FlowRowLayout::minimumSize() const
 {
-    // Any width will do: the rows wrap and a too-wide item overflows. The
-    // height for a given width comes from heightForWidth.
+    // Any width will do for chips: the rows wrap and a too-wide item
+    // overflows. Texts beside a control need the widest of them alone on a
+    // line: the texts at their narrowest, the control whole. The height for
+    // a given width comes from heightForWidth.
     const QMargins margins = contentsMargins();
-    return QSize(margins.left() + margins.right(), margins.top() + margins.bottom());
+    int widest = 0;
+    if (m_leadingNarrowest) {
+        const QList<QLayoutItem *> items = visibleItems();
+        for (qsizetype i = 0; i < items.size(); ++i) {
+            const QLayoutItem *item = items.at(i);
+            widest = std::max(widest, i == 0 ? item->minimumSize().width() : item->sizeHint().width());
+        }
+    }
+    return QSize(widest + margins.left() + margins.right(), margins.top() + margins.bottom());
 }
 
 void FlowRowLayout::setGeometry(const QRect &rect)
@@ -102,7 +145,7 @@ void FlowRowLayout::setGeometry(const QRect &rect)
     QLayout::setGeometry(rect);
     const QRect inner = rect.marginsRemoved(contentsMargins());
     const QList<QLayoutItem *> items = visibleItems();
-    const FlowRowPlacement placement = flowRow(sizesOf(items), m_flowSpacing, inner.width());
+    const FlowRowPlacement placement = placementFor(items, inner.width());
     for (qsizetype i = 0; i < items.size(); ++i)
         items.at(i)->setGeometry(placement.frames.at(i).translated(inner.topLeft()));
 }

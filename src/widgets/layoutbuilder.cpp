@@ -205,13 +205,35 @@ Flow &Flow::bindTo(FlowRowLayout *&target)
     return *this;
 }
 
+Flow &Flow::leadingFillsLine(int narrowest)
+{
+    m_leadingNarrowest = narrowest;
+    return *this;
+}
+
+Flow &Flow::withMargins(Margins margins)
+{
+    m_margins = margins.margins;
+    return *this;
+}
+
 FlowRowLayout *Flow::build() const
 {
     auto *layout = new FlowRowLayout(m_spacing.points);
+    layout->setContentsMargins(m_margins);
+    if (m_leadingNarrowest)
+        layout->setLeadingFillsLine(*m_leadingNarrowest);
     for (QWidget *widget : m_widgets)
         layout->addWidget(widget);
     if (m_bind)
         m_bind(layout);
+    return layout;
+}
+
+FlowRowLayout *Flow::attachTo(QWidget *widget) const
+{
+    FlowRowLayout *layout = build();
+    widget->setLayout(layout);
     return layout;
 }
 

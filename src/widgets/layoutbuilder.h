@@ -26,6 +26,7 @@
 
 #include <functional>
 #include <initializer_list>
+#include <optional>
 #include <vector>
 
 class QGridLayout;
@@ -166,14 +167,24 @@ class Flow final {
 public:
     explicit Flow(Spacing spacing, QList<QWidget *> widgets = {});
     Flow &bindTo(FlowRowLayout *&target);
+    // Texts and the control they describe: the texts (the first widget)
+    // take what the control (the last) leaves of the line, the control keeps
+    // to the trailing edge and goes under the texts where they would be
+    // narrower than `narrowest` beside it (FlowRowLayout::setLeadingFillsLine).
+    Flow &leadingFillsLine(int narrowest);
+    Flow &withMargins(Margins margins);
 
     FlowRowLayout *build() const;
+    // Makes the flow `widget`'s layout, which it must not have yet.
+    FlowRowLayout *attachTo(QWidget *widget) const;
     // A new plain widget holding the flow.
     QWidget *emerge(const QString &objectName = {}) const;
 
 private:
     Spacing m_spacing;
     QList<QWidget *> m_widgets;
+    std::optional<int> m_leadingNarrowest;
+    QMargins m_margins;
     std::function<void(FlowRowLayout *)> m_bind;
 };
 

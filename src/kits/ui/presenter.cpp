@@ -10,6 +10,7 @@
 #include "kits/ui/scrollpage.h"
 #include "kits/ui/tokens.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -214,7 +215,10 @@ void ORVSatelliteWindowPresenter::present(const QString &id, const QString &titl
     window->setMinimumSize(size);
     if (!resizable)
         window->setMaximumSize(size);
-    placeWithinScreen(*window, size, needed);
+    // Over the window it was opened from (the main window, whose menu
+    // opened it), on that window's screen; left to the window manager, it
+    // would stand wherever the main window leaves room.
+    placeWithinScreen(*window, size, needed, QApplication::activeWindow());
 
     QWidget *shown = window.get();
     m_windows.emplace(id, std::move(window));

@@ -19,6 +19,7 @@ struct PlacementWish {
     QSize minimum;
     PlacementGivingWay givingWay;
     std::optional<QSize> needed;
+    std::optional<QRect> over;
 };
 
 QMargins frameMarginsOf(const QWidget &window)
@@ -32,7 +33,7 @@ QMargins frameMarginsOf(const QWidget &window)
 void applyPlacement(QWidget &window, const PlacementWish &wish)
 {
     const WindowPlacement placement = firstWindowPlacement(wish.available, frameMarginsOf(window), wish.preferred,
-                                                           wish.minimum, wish.needed);
+                                                           wish.minimum, wish.needed, wish.over);
     if (wish.givingWay)
         wish.givingWay(placement);
     window.setMinimumSize(placement.minimum);
@@ -66,10 +67,10 @@ private:
     PlacementWish m_wish;
 };
 
-QRect availableAreaFor(const QWidget &window)
+QRect availableAreaFor(const QWidget &window, const QWidget *over)
 {
     const QWidget *parent = window.parentWidget();
-    const QScreen *screen = parent ? parent->window()->screen() : window.screen();
+    const QScreen *screen = parent ? parent->window()->screen() : over ? over->screen() : window.screen();
     if (!screen)
         screen = QGuiApplication::primaryScreen();
     return screen ? screen->availableGeometry() : QRect();
@@ -78,19 +79,23 @@ QRect availableAreaFor(const QWidget &window)
 } // namespace
 
 void placeWithinArea(QWidget &window, const QRect &available, QSize preferred, QSize minimum,
-                     const PlacementGivingWay &givingWay, const std::optional<QSize> &needed)
+                     const PlacementGivingWay &givingWay, const std::optional<QSize> &needed,
+                     const std::optional<QRect> &over)
 {
-    const PlacementWish wish{available, preferred.expandedTo(minimum), minimum, givingWay, needed};
+    const PlacementWish wish{available, preferred.expandedTo(minimum), minimum, givingWay, needed, over};
     applyPlacement(window, wish);
     if (!window.isVisible())
         new PlacementOnceFramed(window, wish);
 }
 
-void placeWithinScreen(QWidget &window, QSize preferred, const std::optional<QSize> &needed)
+void placeWithinScreen(QWidget &window, QSize preferred, const std::optional<QSize> &needed, const QWidget *over)
 {
     window.ensurePolished();
-    placeWithinArea(window, availableAreaFor(window), preferred,
-                    window.minimumSizeHint().expandedTo(window.minimumSize()), {}, needed);
+    // A window with a parent is the window system's to place over it.
+    const QWidget *overWindow = window.parentWidget() || !over ? nullptr : over->window();
+    placeWithinArea(window, availableAreaFor(window, overWindow), preferred,
+                    window.minimumSizeHint().expandedTo(window.minimumSize()), {}, needed,
+                    overWindow ? std::optional<QRect>(overWindow->frameGeometry()) : std::nullopt);
 }
 
 void placeWithinScreen(QWidget &window)

@@ -23,7 +23,8 @@ using PlacementGivingWay = std::function<void(const WindowPlacement &)>;
 // manager has framed it: only then is the frame known. After that the window
 // stays where the user moves it.
 void placeWithinArea(QWidget &window, const QRect &available, QSize preferred, QSize minimum,
-                     const PlacementGivingWay &givingWay = {}, const std::optional<QSize> &needed = std::nullopt);
+                     const PlacementGivingWay &givingWay = {}, const std::optional<QSize> &needed = std::nullopt,
+                     const std::optional<QRect> &over = std::nullopt);
 
 // The same within the available area of the screen of its parent's window
 // (its own without a parent): at `preferred` where the area holds it with
@@ -32,7 +33,12 @@ void placeWithinArea(QWidget &window, const QRect &available, QSize preferred, Q
 // asks) gives way to the area, so what the window holds scrolls where the
 // area is smaller. A window that knows what its contents `need` opens at
 // that where the area cannot hold `preferred` (firstWindowPlacement).
-void placeWithinScreen(QWidget &window, QSize preferred, const std::optional<QSize> &needed = std::nullopt);
+//
+// A window of its own (no parent) opened from another window `over` opens
+// within the area of that window's screen, centred over it, as the window
+// system places a dialog over its parent.
+void placeWithinScreen(QWidget &window, QSize preferred, const std::optional<QSize> &needed = std::nullopt,
+                       const QWidget *over = nullptr);
 
 // At the size the window would open at by itself: the size it was given,
 // else its size hint.

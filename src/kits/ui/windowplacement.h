@@ -38,7 +38,13 @@ struct WindowPlacement {
 // hold `preferred`, its minimum giving way to it too: the area's whole
 // height would only show the spare room, below the last row. Where the
 // area holds that size, the window manager places it.
+//
+// A window opened `over` another (the frame of the window the user opened
+// it from) is not left to the window manager where the area holds it: its
+// frame stands centred over that window's, moved as little as keeps it
+// within the area.
 WindowPlacement firstWindowPlacement(const QRect &available, const QMargins &frame, const QSize &preferred,
-                                     const QSize &minimum, const std::optional<QSize> &needed = std::nullopt);
+                                     const QSize &minimum, const std::optional<QSize> &needed = std::nullopt,
+                                     const std::optional<QRect> &over = std::nullopt);
 
 } // namespace orv

@@ -72,6 +72,23 @@ layouting::Column welcomeHeader()
                              textLabel(welcomeMessage(), AppTheme::bodyFont(), AppTheme::textSecondary(), {}, true)};
 }
 
+// A step in a scroll page that spans the flow: the step at most its maximum
+// wide, centred, its padding beside it inside the page, so that the page's
+// scroll bar stands at the window's edge rather than over the step.
+QScrollArea *stepScrollPage(const layouting::Column &step, const QString &stepName, const QString &scrollName)
+{
+    using namespace layouting;
+    QWidget *content = step.emerge(stepName);
+    content->setMaximumWidth(OnboardingView::maximumStepWidth);
+    // The step takes all the width there is up to its maximum (an alignment
+    // would hold it at its size hint); the two stretches share what is left.
+    constexpr int stepTakesTheWidth = 1000;
+    return scrollPage(
+        Row{margins(OnboardingView::stepPadding, 0), Stretch{1}, stretched(content, stepTakesTheWidth), Stretch{1}}
+            .emerge(),
+        scrollName);
+}
+
 QAbstractButton *sampleDataLink(const QString &title)
 {
     return linkButton(title, QStringLiteral("onboarding-explore-sample"), AppTheme::textSecondary());
@@ -115,6 +132,11 @@ WelcomeStep::WelcomeStep(SettingsStore &settings, QWidget *parent) : QWidget(par
     for (QPushButton *button : {choose, scanLocations})
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     QAbstractButton *explore = sampleDataLink(texts.exploreSampleData);
+    // As tall as the link, its text centred, so that the two stand level
+    // on a line of their own row.
+    QLabel *sampleNote = textLabel(sampleDataNote(), AppTheme::captionFont(), AppTheme::textTertiary());
+    sampleNote->setMinimumHeight(explore->sizeHint().height());
+    sampleNote->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 
     GlassPanel *card = glass(
         Column{
@@ -122,8 +144,8 @@ WelcomeStep::WelcomeStep(SettingsStore &settings, QWidget *parent) : QWidget(par
             Spacing{AppLayout::sectionSpacing},
             welcomeHeader(),
             Column{Spacing{AppLayout::rowSpacing}, choose, scanLocations},
-            Row{Spacing{AppLayout::inlineSpacing}, explore,
-                textLabel(sampleDataNote(), AppTheme::captionFont(), AppTheme::textTertiary()), Stretch{}},
+            // The note goes under the link where the card is narrow.
+            Flow{Spacing{AppLayout::inlineSpacing}, {explore, sampleNote}}.emerge(),
         },
         AppLayout::panelRadius, AppTheme::cardFill());
     // Centred while the window has room; a window too short for the card
@@ -135,7 +157,8 @@ WelcomeStep::WelcomeStep(SettingsStore &settings, QWidget *parent) : QWidget(par
         new StoreErrorSlot(settings, QStringLiteral("onboarding-welcome-banner")),
         Stretch{},
     };
-    Column{scrollPage(page.emerge(), QStringLiteral("welcome-step-scroll"))}.attachTo(this);
+    Column{stepScrollPage(page, QStringLiteral("welcome-step-content"), QStringLiteral("welcome-step-scroll"))}.attachTo(
+        this);
 
     connect(choose, &QPushButton::clicked, this, &WelcomeStep::chooseFoldersRequested);
     connect(scanLocations, &QPushButton::clicked, this, &WelcomeStep::scanDeveloperLocationsRequested);
@@ -187,7 +210,8 @@ FolderAccessStep::FolderAccessStep(OnboardingPresenter &presenter, SettingsStore
         Row{Spacing{AppLayout::rowSpacing}, back, Stretch{}, m_start},
         Stretch{},
     };
-    Column{scrollPage(page.emerge(), QStringLiteral("folder-step-scroll"))}.attachTo(this);
+    Column{stepScrollPage(page, QStringLiteral("folder-step-content"), QStringLiteral("folder-step-scroll"))}.attachTo(
+        this);
 
     connect(m_folders, &ScanFoldersBlock::addRootRequested, &presenter, &OnboardingPresenter::addRoot);
     connect(m_folders, &ScanFoldersBlock::removeRootRequested, &presenter, &OnboardingPresenter::removeRoot);
@@ -241,14 +265,9 @@ OnboardingView::OnboardingView(OnboardingPresenter &presenter, SettingsStore &se
     setPalette(darkPalette());
     setAutoFillBackground(false);
 
-    // The step takes the width there is, up to its maximum, centred. (An
-    // alignment would hold it at its size hint instead, narrower than the
-    // card's own content at the smallest window.) Above and below, the
-    // steps keep their own room inside their scroll pages, where it gives
-    // way before the step is cut.
-    auto *frame = new QWidget;
-    frame->setMaximumWidth(maximumStepWidth);
-    layouting::Row{layouting::margins(stepPadding, 0), frame}.attachTo(this);
+    // Each step keeps its width and its room inside its own scroll page,
+    // which spans the flow: above and below, the room gives way before the
+    // step is cut, and the scroll bar stands at the window's edge.
 
     m_welcome = new WelcomeStep(settings);
     connect(m_welcome, &WelcomeStep::chooseFoldersRequested, this, &OnboardingView::chooseFolders);
@@ -257,7 +276,7 @@ OnboardingView::OnboardingView(OnboardingPresenter &presenter, SettingsStore &se
     m_folders = new FolderAccessStep(presenter, settings, std::move(askFolder));
     connect(m_folders, &FolderAccessStep::backRequested, this, &OnboardingView::back);
     connect(m_folders, &FolderAccessStep::startScanRequested, this, &OnboardingView::startFirstScan);
-    m_steps = layouting::Stack{{m_welcome, m_folders}}.attachTo(frame);
+    m_steps = layouting::Stack{{m_welcome, m_folders}}.attachTo(this);
 
     connect(&presenter, &OnboardingPresenter::changed, this, &OnboardingView::apply);
     m_shownStep = presenter.screen().step;

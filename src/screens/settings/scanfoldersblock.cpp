@@ -3,6 +3,7 @@
 #include "base/paths.h"
 #include "kits/ui/plaintext.h"
 #include "screens/common/commontexts.h"
+#include "screens/settings/settingsrows.h"
 #include "screens/settings/settingstexts.h"
 #include "widgets/apptheme.h"
 #include "widgets/builders.h"
@@ -111,8 +112,10 @@ ScanFoldersBlock::ScanFoldersBlock(Look look, FolderAsker askFolder, QWidget *pa
 
     Column{
         Spacing{AppLayout::rowSpacing},
-        Row{Spacing{AppLayout::rowSpacing},
-            textLabel(foldersToScanTitle(), AppTheme::bodyFont(), AppTheme::textPrimary()), Stretch{}, m_add},
+        Flow{Spacing{AppLayout::rowSpacing},
+             {textLabel(foldersToScanTitle(), AppTheme::bodyFont(), AppTheme::textPrimary()), m_add}}
+            .leadingFillsLine(narrowestTextsBesideControl)
+            .emerge(),
         m_noRoots,
         m_rootPanel ? LayoutItem(m_rootPanel) : LayoutItem(roots),
         m_suggestionBlock,

@@ -12,6 +12,15 @@
 
 namespace tarnel {
 
+namespace {
+
+// A folder's name and path elide in the middle: beside its state and remove
+// button they keep less than a setting's texts, about twenty characters of
+// the path, which still tell one folder from another.
+constexpr int narrowestFolderBesideItsState = 160;
+
+} // namespace
+
 ScanRootRow::ScanRootRow(const ScanRoot &root, Look look, QWidget *parent)
     : QWidget(parent)
     , m_id(root.id)
@@ -26,23 +35,30 @@ ScanRootRow::ScanRootRow(const ScanRoot &root, Look look, QWidget *parent)
     QPushButton *remove = symbolButton(QStringLiteral("xmark.circle.fill"), AppTheme::textTertiary(), 14,
                                        QStringLiteral("scan-root-remove"), removeRootToolTip(),
                                        removeRootAccessibleName(content.name));
+    QWidget *folder =
+        Row{
+            Spacing{AppLayout::rowSpacing},
+            symbolLabel(symbol, warns ? AppTheme::review() : AppTheme::textSecondary(), 12,
+                        QStringLiteral("scan-root-symbol")),
+            stretched(Column{
+                Spacing{AppLayout::tightDetailSpacing},
+                elidedLabel(content.name, AppTheme::bodyFont(), AppTheme::textPrimary(),
+                            QStringLiteral("scan-root-name")),
+                elidedLabel(content.path, AppTheme::monoFont(), warns ? AppTheme::review() : AppTheme::textTertiary(),
+                            QStringLiteral("scan-root-path")),
+            }),
+        }
+            .emerge();
     // Settings says how the folder can be reached before the remove button;
-    // the first run only removes.
-    const Row trailing = look == Look::settings ? Row{Spacing{AppLayout::rowSpacing}, accessState(content), remove}
-                                                : Row{remove};
-    Row{
-        margins(AppLayout::rowPaddingX, AppLayout::rowPaddingY),
-        Spacing{AppLayout::rowSpacing},
-        symbolLabel(symbol, warns ? AppTheme::review() : AppTheme::textSecondary(), 12,
-                    QStringLiteral("scan-root-symbol")),
-        stretched(Column{
-            Spacing{AppLayout::tightDetailSpacing},
-            elidedLabel(content.name, AppTheme::bodyFont(), AppTheme::textPrimary(), QStringLiteral("scan-root-name")),
-            elidedLabel(content.path, AppTheme::monoFont(), warns ? AppTheme::review() : AppTheme::textTertiary(),
-                        QStringLiteral("scan-root-path")),
-        }),
-        trailing,
-    }
+    // the first run only removes. Where the row is narrow they go under the
+    // folder's name and path, the remove button still at the trailing edge.
+    QList<QWidget *> parts{folder};
+    if (look == Look::settings)
+        parts.append(accessState(content));
+    parts.append(remove);
+    Flow{Spacing{AppLayout::rowSpacing}, parts}
+        .withMargins(margins(AppLayout::rowPaddingX, AppLayout::rowPaddingY))
+        .leadingFillsLine(narrowestFolderBesideItsState)
         .attachTo(this);
 
     connect(remove, &QPushButton::clicked, this, [this] { Q_EMIT removeRequested(m_id); });

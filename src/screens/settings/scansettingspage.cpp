@@ -96,13 +96,14 @@ QWidget *ScanSettingsPage::recentActivityRow(const ScanSettingField<RecentActivi
         m_recentActivity->addItem(title(window), rawValue(window));
     QWidget *menuColumn = Row{Stretch{}, m_recentActivity}.emerge();
     menuColumn->setFixedWidth(SettingToggleRow::switchColumnWidth);
-    QWidget *row =
-        Row{Spacing{AppLayout::rowSpacing},
-            stretched(Column{Spacing{AppLayout::detailSpacing},
-                             textLabel(texts.title, AppTheme::bodyFont(), AppTheme::textPrimary(), {}, true),
-                             textLabel(texts.detail, AppTheme::captionFont(), AppTheme::textSecondary(), {}, true)}),
-            aligned(menuColumn, Qt::AlignTop)}
-            .emerge(QString::fromLatin1(field.display.objectName));
+    QWidget *row = Flow{Spacing{AppLayout::rowSpacing},
+                        {Column{Spacing{AppLayout::detailSpacing},
+                                textLabel(texts.title, AppTheme::bodyFont(), AppTheme::textPrimary(), {}, true),
+                                textLabel(texts.detail, AppTheme::captionFont(), AppTheme::textSecondary(), {}, true)}
+                             .emerge(),
+                         menuColumn}}
+                       .leadingFillsLine(narrowestTextsBesideControl)
+                       .emerge(QString::fromLatin1(field.display.objectName));
     m_recentActivityDim = new QGraphicsOpacityEffect(m_recentActivity);
     m_recentActivity->setGraphicsEffect(m_recentActivityDim);
     connect(m_recentActivity, &QComboBox::currentIndexChanged, this, [this](int index) {

@@ -112,8 +112,8 @@ SettingToggleRow::SettingToggleRow(const QString &title, const QString &detail, 
     m_toggle->setAccessibleName(title);
     QWidget *switchColumn = Row{Stretch{}, m_toggle}.emerge();
     switchColumn->setFixedWidth(switchColumnWidth);
-    Row{Spacing{AppLayout::rowSpacing}, stretched(titleAndDetail(title, detail, m_badge)),
-        aligned(switchColumn, Qt::AlignTop)}
+    Flow{Spacing{AppLayout::rowSpacing}, {titleAndDetail(title, detail, m_badge).emerge(), switchColumn}}
+        .leadingFillsLine(narrowestTextsBesideControl)
         .attachTo(this);
 }
 
@@ -124,11 +124,12 @@ LockedRow::LockedRow(const QString &title, const QString &detail, const QString 
 {
     using namespace layouting;
     setObjectName(objectName);
-    Row{Spacing{AppLayout::rowSpacing}, stretched(titleAndDetail(title, detail)),
-        aligned(Row{Spacing{AppLayout::textSpacing},
-                    symbolLabel(statusSymbol, statusColor, 11, QStringLiteral("row-status-symbol")),
-                    textLabel(statusTitle, AppTheme::labelFont(), statusColor, QStringLiteral("row-status"))},
-                Qt::AlignTop)}
+    QWidget *status = Row{Spacing{AppLayout::textSpacing},
+                          symbolLabel(statusSymbol, statusColor, 11, QStringLiteral("row-status-symbol")),
+                          textLabel(statusTitle, AppTheme::labelFont(), statusColor, QStringLiteral("row-status"))}
+                          .emerge();
+    Flow{Spacing{AppLayout::rowSpacing}, {titleAndDetail(title, detail).emerge(), status}}
+        .leadingFillsLine(narrowestTextsBesideControl)
         .attachTo(this);
 }
 

@@ -17,6 +17,12 @@ namespace tarnel {
 
 class ToggleSwitch;
 
+// The narrowest a row's texts stand beside the control they describe (a
+// setting's switch, a folder's state, a page's button): about thirty
+// characters of a detail line, a measure that still reads. Where less is
+// left, the control goes under the texts.
+inline constexpr int narrowestTextsBesideControl = 180;
+
 // A page's rows on a glass panel (radius 16, panel2, inset 24, rows 12
 // apart). The title and subtitle are drawn above the panel only with
 // `showsHeader`; the settings screen names the page in its own header.

@@ -132,12 +132,13 @@ void CategoryListRow::paintContent(QPainter &painter)
 namespace {
 
 // Texts on the leading side, a button on the trailing side, their first
-// lines level.
+// lines level; the button goes under the texts where the width is short.
 QWidget *textsAndButton(QLabel *title, QLabel *detail, QPushButton *button, const QString &objectName)
 {
     using namespace layouting;
-    return Row{Spacing{AppLayout::rowSpacing}, stretched(Column{Spacing{AppLayout::detailSpacing}, title, detail}),
-               aligned(button, Qt::AlignTop)}
+    return Flow{Spacing{AppLayout::rowSpacing},
+                {Column{Spacing{AppLayout::detailSpacing}, title, detail}.emerge(), button}}
+        .leadingFillsLine(narrowestTextsBesideControl)
         .emerge(objectName);
 }
 

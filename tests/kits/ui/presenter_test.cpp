@@ -152,6 +152,24 @@ TEST_F(Presenter, FixedOrResizableWindowOfExactlyTheGivenSize)
     EXPECT_EQ(view->minimumHeight(), view->sizeHint().height());
 }
 
+// About and Support are opened from the main window's menu: they stand
+// centred over it, not where the window manager finds room.
+TEST_F(Presenter, AWindowStandsCentredOverTheWindowItWasOpenedFrom)
+{
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    QWidget main;
+    main.setGeometry(QRect(available.topLeft() + QPoint(40, 20), QSize(700, 570)));
+    main.show();
+    main.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+
+    presenter.present(QStringLiteral("about"), QStringLiteral("About"), QSize(480, 540), false, content({}));
+    QWidget *about = presenter.window(QStringLiteral("about"));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(about));
+    EXPECT_EQ(about->frameGeometry().center(), main.frameGeometry().center());
+    EXPECT_TRUE(available.contains(about->frameGeometry()));
+}
+
 TEST_F(Presenter, WindowKeepsTheAccentOfThePackCurrentWhenItWasBuilt)
 {
     presenter.present(QStringLiteral("before"), QStringLiteral("Before"), QSize(200, 200), false, content({}));

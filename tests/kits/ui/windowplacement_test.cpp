@@ -146,6 +146,34 @@ TEST(ScreenPlacement, ADialogOpensWithinTheScreenOfItsParentsWindow)
     EXPECT_TRUE(framedWithin(large.dialog, available));
 }
 
+// About opened from a main window on the second screen opens on that
+// screen, centred over the main window, though its own window was made on
+// the primary one.
+TEST(ScreenPlacement, AWindowOfItsOwnOpensOverTheWindowItWasOpenedFrom)
+{
+    const QList<QScreen *> screens = QGuiApplication::screens();
+    if (screens.size() < 2)
+        GTEST_SKIP() << "runs with two screens";
+    QScreen *second = screens.at(1);
+    const QRect available = second->availableGeometry();
+
+    QWidget main;
+    main.setScreen(second);
+    main.setGeometry(QRect(available.topLeft() + QPoint(40, 30), QSize(400, 300)));
+    main.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    ASSERT_EQ(main.screen(), second);
+
+    QWidget about;
+    about.setScreen(QGuiApplication::primaryScreen());
+    about.winId();
+    placeWithinScreen(about, QSize(200, 150), std::nullopt, &main);
+    about.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&about));
+    EXPECT_TRUE(available.contains(about.frameGeometry()));
+    EXPECT_EQ(about.frameGeometry().center(), main.frameGeometry().center());
+}
+
 // A satellite window (About, 480 x 540, fixed) whose contents need only 350
 // opened on a short area at the area's whole height, its last row followed
 // by empty room: it opens at what its contents need where the area cannot
@@ -182,6 +210,52 @@ TEST(WindowPlacement, AWindowCutByTheAreaOpensAtWhatItsContentsNeed)
     };
     for (const Case &c : cases) {
         const WindowPlacement placed = firstWindowPlacement(c.available, titled, about, about, c.needed);
+        EXPECT_EQ(placed.size, c.expected.size) << c.name;
+        EXPECT_EQ(placed.minimum, c.expected.minimum) << c.name;
+        EXPECT_EQ(placed.framePosition, c.expected.framePosition) << c.name;
+    }
+}
+
+// About and Support, opened from the main window's menu, stood where the
+// window manager found room (the screen's bottom-left corner), far from the
+// main window: a window opened over another stands centred over it, moved as
+// little as keeps its frame within the area; where the area cuts it, at the
+// area's corner as any window.
+TEST(WindowPlacement, AWindowOpenedOverAnotherStandsCentredOverItWithinTheArea)
+{
+    const QSize about(480, 540);
+    // The frame: 482 x 565.
+    struct Case {
+        const char *name;
+        QRect available;
+        QRect over;
+        WindowPlacement expected;
+    };
+    const Case cases[] = {
+        {"over a main window in the middle",
+         QRect(0, 0, 1600, 1000),
+         QRect(210, 120, 1182, 785),
+         {about, about, QPoint(560, 230)}},
+        {"over a window partly off the area's leading edge",
+         QRect(0, 0, 1600, 1000),
+         QRect(-300, 0, 800, 700),
+         {about, about, QPoint(0, 67)}},
+        {"over a small window in the bottom corner",
+         QRect(0, 0, 1600, 1000),
+         QRect(1200, 800, 400, 200),
+         {about, about, QPoint(1118, 435)}},
+        {"over the whole area of a second screen below a panel",
+         QRect(1600, 32, 1280, 768),
+         QRect(1600, 32, 1280, 768),
+         {about, about, QPoint(1999, 133)}},
+        {"exactly the frame's size", QRect(0, 0, 482, 565), QRect(0, 0, 1182, 785), {about, about, QPoint(0, 0)}},
+        {"cut by the area",
+         QRect(0, 0, 800, 500),
+         QRect(0, 0, 800, 500),
+         {QSize(480, 475), QSize(480, 475), QPoint(0, 0)}},
+    };
+    for (const Case &c : cases) {
+        const WindowPlacement placed = firstWindowPlacement(c.available, titled, about, about, std::nullopt, c.over);
         EXPECT_EQ(placed.size, c.expected.size) << c.name;
         EXPECT_EQ(placed.minimum, c.expected.minimum) << c.name;
         EXPECT_EQ(placed.framePosition, c.expected.framePosition) << c.name;

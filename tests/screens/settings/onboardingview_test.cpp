@@ -426,7 +426,7 @@ TEST(OnboardingView, StepsSitOnTheWindowGradient)
         settleEvents();
         const QImage image = flow.view.grab().toImage();
         const qreal scale = image.devicePixelRatio();
-        QWidget *step = flow.view.currentStep();
+        QWidget *step = namedChild(&flow.view, *button ? u"folder-step-content"_s : u"welcome-step-content"_s);
         const QPoint inside = step->mapTo(&flow.view, QPoint(2, 2));
         const QPoint margin(inside.x() - 8, inside.y());
         const QColor a = image.pixelColor((QPointF(inside) * scale).toPoint());
@@ -448,7 +448,9 @@ TEST(OnboardingView, TheRoomAroundAStepGivesWayBeforeTheStepScrolls)
     const struct {
         const char *button;
         const char *scroll;
-    } steps[] = {{"", "welcome-step-scroll"}, {"onboarding-choose-folders", "folder-step-scroll"}};
+        const char *content;
+    } steps[] = {{"", "welcome-step-scroll", "welcome-step-content"},
+                 {"onboarding-choose-folders", "folder-step-scroll", "folder-step-content"}};
     for (const auto &step : steps) {
         if (*step.button)
             flow.click(QString::fromLatin1(step.button));
@@ -457,7 +459,8 @@ TEST(OnboardingView, TheRoomAroundAStepGivesWayBeforeTheStepScrolls)
         settleEvents();
         // From the top of the step's first part to the bottom of its last.
         QRect parts;
-        for (QWidget *part : scroll->widget()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        for (QWidget *part :
+             namedChild(scroll, QString::fromLatin1(step.content))->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
             if (part->isVisible())
                 parts |= part->geometry();
         const int content = parts.height();
@@ -469,26 +472,69 @@ TEST(OnboardingView, TheRoomAroundAStepGivesWayBeforeTheStepScrolls)
     }
 }
 
-// Each step takes the width the window leaves inside its padding, up to its
+// Each step takes the width its page leaves inside its padding, up to its
 // maximum, centred: not its size hint, which left the welcome card wider
-// than its scroll area at the smallest window.
+// than its scroll area at the smallest window. The page spans the flow, so
+// its scroll bar stands at the window's edge, never over the step.
 TEST(OnboardingView, StepsTakeTheWidthThereIsUpToTheirMaximumCentred)
 {
     ScreenHarness harness(false);
     ShownOnboarding flow(harness.store());
     const int padding = OnboardingView::stepPadding;
-    for (const char *button : {"", "onboarding-choose-folders"}) {
-        if (*button)
-            flow.click(QString::fromLatin1(button));
-        for (const int width : {720, 900, 1600}) {
-            flow.view.resize(width, 820);
+    const struct {
+        const char *button;
+        const char *scroll;
+        const char *content;
+    } steps[] = {{"", "welcome-step-scroll", "welcome-step-content"},
+                 {"onboarding-choose-folders", "folder-step-scroll", "folder-step-content"}};
+    for (const auto &step : steps) {
+        if (*step.button)
+            flow.click(QString::fromLatin1(step.button));
+        auto *scroll = namedChild<QScrollArea>(&flow.view, QString::fromLatin1(step.scroll));
+        QWidget *content = namedChild(scroll, QString::fromLatin1(step.content));
+        for (const QSize size : {QSize(510, 340), QSize(720, 820), QSize(900, 820), QSize(1600, 820)}) {
+            flow.view.resize(size);
             settleEvents();
-            QWidget *step = flow.view.currentStep();
-            const QRect rect(step->mapTo(&flow.view, QPoint(0, 0)), step->size());
-            const int expected = std::min(width - 2 * padding, OnboardingView::maximumStepWidth);
-            EXPECT_EQ(rect.width(), expected) << button << " at " << width;
-            EXPECT_LE(std::abs(rect.left() - (width - rect.right() - 1)), 1) << button << " at " << width;
+            const QString where = QString::fromLatin1(step.scroll) + u" at "_s + QString::number(size.width());
+            SCOPED_TRACE(where.toStdString());
+            EXPECT_EQ(QRect(scroll->mapTo(&flow.view, QPoint(0, 0)), scroll->size()), flow.view.rect());
+            const int viewport = scroll->viewport()->width();
+            const QRect rect(content->mapTo(scroll->viewport(), QPoint(0, 0)), content->size());
+            EXPECT_EQ(rect.width(), std::min(viewport - 2 * padding, OnboardingView::maximumStepWidth));
+            EXPECT_LE(std::abs(rect.left() - (viewport - rect.right() - 1)), 1);
+            expectLayoutHoldsAsShown(&flow.view, u"onboarding"_s, where);
         }
+    }
+}
+
+// At 1024 x 768 at scale 2 the welcome card ran under its own scroll bar,
+// its sample-data note cut at the edge, with empty room beside it: the note
+// goes under its link where the card is narrow, and the card stands whole
+// in its page's viewport at every size, its bar beside it.
+TEST(OnboardingView, TheWelcomeCardStandsWholeBesideItsScrollBar)
+{
+    ScreenHarness harness(false);
+    ShownOnboarding flow(harness.store());
+    auto *scroll = namedChild<QScrollArea>(&flow.view, u"welcome-step-scroll"_s);
+    auto *explore = namedChild(&flow.view, u"onboarding-explore-sample"_s);
+    for (const QSize size : {QSize(510, 340), QSize(681, 340), QSize(1600, 1000)}) {
+        flow.view.resize(size);
+        settleEvents();
+        SCOPED_TRACE(size.width());
+        saveScreenshot(&flow.view, u"onboarding-welcome-"_s + QString::number(size.width()));
+        EXPECT_LE(scroll->widget()->width(), scroll->viewport()->width());
+        for (QWidget *control : scroll->widget()->findChildren<QWidget *>()) {
+            if (!control->isVisibleTo(&flow.view)
+                || !(qobject_cast<QAbstractButton *>(control) || qobject_cast<QLabel *>(control)))
+                continue;
+            const QRect shown(control->mapTo(scroll->viewport(), QPoint(0, 0)), control->size());
+            EXPECT_GE(shown.left(), 0) << control->objectName().toStdString();
+            EXPECT_LE(shown.right(), scroll->viewport()->width() - 1) << control->objectName().toStdString();
+        }
+        const QLabel *note = explore->parentWidget()->findChild<QLabel *>(QString(), Qt::FindDirectChildrenOnly);
+        ASSERT_NE(note, nullptr);
+        // Beside the link where the card has the room, under it where not.
+        EXPECT_EQ(note->y() > explore->y(), size.width() < 681) << note->text().toStdString();
     }
 }
 

@@ -894,3 +894,63 @@ TEST(SettingsScreen, TheTitlesScrollAwayWithThePageWhereTheAreaIsShort)
     EXPECT_TRUE(titles->isVisible());
     EXPECT_FALSE(scroll->widget()->isAncestorOf(titles));
 }
+
+// On a small screen at scale 2 (1024 x 768 and 1366 x 768, less the frame and
+// the menu bar) Settings was wider than its area: the switches, "Add Folder"
+// and a folder's remove button stood cut at the edge, and Tab into them
+// scrolled the page sideways with no bar, cutting the other side. At every
+// width each row gives way, its control going under its texts, and every
+// control Tab reaches stands whole in the page's viewport, the page never
+// scrolled sideways.
+TEST(SettingsScreen, EveryCategoryFitsTheNarrowestAreaAndTabNeverScrollsItSideways)
+{
+    ScreenHarness harness;
+    makeHomeFolders(harness, {u"Projects"_s, u"Documents"_s});
+    SettingsStore &store = harness.store().settings();
+    // The widest a folder's row can be: a folder to re-grant.
+    store.setScanRoots(
+        {store.scanRoots().at(0), ScanRoot{QUuid::createUuid(), QByteArrayLiteral("gone"), std::nullopt, true}});
+    settleEvents();
+    ShownSettings settings(harness.store());
+    settings.window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&settings.window));
+    auto *scroll = namedChild<QScrollArea>(settings.view, u"settings-detail-scroll"_s);
+    const struct {
+        const char *name;
+        QSize area;
+    } areas[] = {{"1024 x 768 at scale 2", QSize(510, 330)},
+                 {"1366 x 768 at scale 2", QSize(681, 330)},
+                 {"1600 x 1000", QSize(1380, 920)}};
+    for (const auto &area : areas) {
+        settings.window.resize(area.area);
+        settings.view->resize(area.area);
+        settleEvents();
+        for (SettingsCategory category : allCases<SettingsCategory>()) {
+            const QString state = QString::fromLatin1(area.name) + u", "_s + rawValue(category);
+            SCOPED_TRACE(state.toStdString());
+            settings.choose(category);
+            settleEvents();
+            expectLayoutHoldsAsShown(settings.view, u"settings"_s, state);
+            EXPECT_LE(scroll->widget()->width(), scroll->viewport()->width());
+            saveScreenshot(settings.view,
+                           u"settings-narrow-"_s + QString::number(area.area.width()) + u'-' + rawValue(category));
+            auto *row = namedChild(settings.view, u"settings-category-"_s + rawValue(category));
+            row->setFocus(Qt::TabFocusReason);
+            int inPage = 0;
+            for (int step = 0; step < 60; ++step) {
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                QWidget *focused = QApplication::focusWidget();
+                if (!focused || focused == row)
+                    break;
+                if (!scroll->widget()->isAncestorOf(focused))
+                    continue;
+                ++inPage;
+                const QRect shown(focused->mapTo(scroll->viewport(), QPoint(0, 0)), focused->size());
+                EXPECT_EQ(scroll->horizontalScrollBar()->value(), 0) << focused->objectName().toStdString();
+                EXPECT_GE(shown.left(), 0) << focused->objectName().toStdString();
+                EXPECT_LE(shown.right(), scroll->viewport()->width() - 1) << focused->objectName().toStdString();
+            }
+            EXPECT_GT(inPage, 0);
+        }
+    }
+}
