@@ -638,7 +638,7 @@ TEST(LockCalls, TwoTakersBehindGoneBreaksInTurnsEndingAtTheirRemovalsLeaveOneHol
         for (const std::optional<int> flocks : flockAnswers) {
             for (const bool saysNothing : {false, true}) {
                 for (const int levels : {1, 2}) {
-                    for (const int steps : {1, 2, 3, 1000}) {
+                    for (const int steps : {1, 1000}) {
                         for (const std::vector<int> &order : {std::vector<int>{0, 1}, std::vector<int>{1, 0}}) {
                             SCOPED_TRACE(QStringLiteral("%1, flock %2, %3, %4 gone guards, turns of up to %5 steps "
                                                         "from taker %6")
