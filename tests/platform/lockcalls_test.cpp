@@ -698,8 +698,8 @@ TEST(LockCalls, TwoTakersBehindGoneBreaksInTurnsEndingAtTheirRemovalsLeaveOneHol
 }
 
 // Guards a kill left at every level are each taken over under the next, down
-// to the last level, which has none: one left there is waited for, named,
-// and kept.
+// to the last level, which has none: one left there is waited for as one that
+// cannot be removed (too many levels), named, and kept.
 TEST(LockCalls, GoneGuardsAtEveryLevelAreRemovedButTheLastLevelsIsKept)
 {
     for (const int levels : {3, 7, 8}) {
@@ -717,7 +717,8 @@ TEST(LockCalls, GoneGuardsAtEveryLevelAreRemovedButTheLastLevelsIsKept)
             continue;
         }
         ASSERT_FALSE(lock);
-        EXPECT_EQ(lock.error().kind, Kind::held);
+        EXPECT_EQ(lock.error().kind, Kind::cannotRemove);
+        EXPECT_EQ(lock.error().error, EMLINK);
         EXPECT_EQ(lock.error().file, guarded + QStringLiteral(".lock") + QStringLiteral(".break").repeated(8));
         EXPECT_EQ(entriesIn(tree.path(QStringLiteral("data"))).size(), 9) << "nothing removed";
     }
