@@ -34,6 +34,9 @@ constexpr qint64 makingSeconds = 5;
 // How far a process's start and a lock's time, read from two clocks with
 // whole seconds (FAT keeps two), may seem apart and still be one moment.
 constexpr qint64 clocksApartSeconds = 3;
+// What Draft::place answers, apart from the errors, where giving the name
+// answered ENOENT while the draft stood in its folder: no folder went.
+constexpr int notFoundBesideTheDraft = -ENOENT;
 
 // The process namespace a process number belongs to: a holder in another
 // (a container) cannot be asked about by its number.
@@ -296,8 +299,8 @@ public:
 
     // Gives `name` to the description: 0 with the descriptor that holds its
     // flock, EEXIST while another stands there, EWOULDBLOCK when another's
-    // look held the flock of a name made in place past patience, or the
-    // error. The name comes whole in one step where the file system can: a
+    // look held the flock of a name made in place past patience,
+    // notFoundBesideTheDraft, or the error. The name comes whole in one step where the file system can: a
     // hard link, or where it has none (FAT answers EPERM) a rename that
     // refuses to replace, which gives the draft itself away; only where
     // neither exists is the name made, flocked and then written, so one found
@@ -316,7 +319,7 @@ public:
                 error = 0;
             fd = m_fd;
             if (error != EPERM && error != EOPNOTSUPP && error != ENOSYS)
-                return error;
+                return notFoundUnlessGone(error);
             m_linksWork = false;
         }
         if (m_renameWorks) {
@@ -329,7 +332,7 @@ public:
                 fd = std::exchange(m_fd, -1);
             // Refused flags are how a file system (NFS, most FUSE) says it has no such rename.
             if (error != EINVAL && error != EOPNOTSUPP && error != ENOSYS)
-                return error;
+                return notFoundUnlessGone(error);
             m_renameWorks = false;
         }
         fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
@@ -360,6 +363,15 @@ public:
     }
 
 private:
+    // ENOENT from giving the draft a name is a folder gone only where the
+    // draft went with it: while the draft stands in its folder (libfuse
+    // answers a rename so where the name is open elsewhere) it is said apart,
+    // to be tried again.
+    int notFoundUnlessGone(int error) const
+    {
+        return error == ENOENT && names(m_path, m_fd) ? notFoundBesideTheDraft : error;
+    }
+
     // Flocked, still at its name (a taker held up before the flock may have
     // judged it a leftover and replaced it: EEXIST), written and synced: 0 or
     // the error. A new file's flock is held only by another's look at it,
@@ -460,10 +472,13 @@ std::optional<LockFailure> removeIfGone(const QByteArray &path, const Draft &dra
 }
 
 // Why a name was not given: another's look held the new file's flock past
-// patience or the stop, or the file system's error.
+// patience or the stop, the name was not found while the draft stood in its
+// folder, or the file system's error.
 LockFailure notPlaced(const QByteArray &path, int error)
 {
-    return {error == EWOULDBLOCK ? LockKind::held : LockKind::cannotMake, QFile::decodeName(path), error, {}};
+    if (error == notFoundBesideTheDraft)
+        return {LockKind::cannotName, QFile::decodeName(path), ENOENT, {}};
+    return {error == EWOULDBLOCK ? LockKind::heldUpByALook : LockKind::cannotMake, QFile::decodeName(path), error, {}};
 }
 
 // Takes over the lock at `lockPath` where its holder is gone, removing it only
@@ -502,7 +517,8 @@ Result<CreationLock, LockFailure> CreationLock::acquire(const QString &guarded, 
     const QByteArray lockPath = *guardedPath + ".lock";
     const qsizetype slash = guardedPath->lastIndexOf('/');
     Waiting waiting(patience, stop);
-    Draft draft(describeThisProcess(), guardedPath->left(slash + 1), guardedPath->mid(slash + 1));
+    const QByteArray said = describeThisProcess();
+    Draft draft(said, guardedPath->left(slash + 1), guardedPath->mid(slash + 1));
     if (const int error = draft.make(waiting))
         return Failure<LockFailure>{notPlaced(lockPath, error)};
     // Each pass ends in the lock, a refusal, a removal that went through, or
@@ -513,14 +529,15 @@ Result<CreationLock, LockFailure> CreationLock::acquire(const QString &guarded, 
         if (placed == 0) {
             // A `.break` a kill left, which no later takeover may need.
             (void)removeIfGone(lockPath + ".break", draft);
-            return CreationLock(lockPath, draft.keep(fd));
+            return CreationLock(lockPath, draft.keep(fd), said);
         }
         const std::optional<LockFailure> stands = placed == EEXIST ? takeOverIfGone(lockPath, draft, waiting)
                                                                    : notPlaced(lockPath, placed);
         if (!stands)
             continue;
         if (stands->kind != LockKind::held && stands->kind != LockKind::cannotLook
-            && stands->kind != LockKind::cannotRemove)
+            && stands->kind != LockKind::cannotRemove && stands->kind != LockKind::heldUpByALook
+            && stands->kind != LockKind::cannotName)
             return Failure<LockFailure>{*stands};
         if (waiting.cancelled())
             return Failure<LockFailure>{{LockKind::cancelled, QFile::decodeName(lockPath), ECANCELED, {}}};
@@ -539,19 +556,25 @@ CreationLock::~CreationLock()
     // goes first; meanwhile its description names a live process. One that
     // cannot be told its own or removed (a failing disk) must not go on naming
     // this live process: emptied, it says nothing, and is taken over within
-    // seconds.
-    struct stat held {};
-    const bool own = ::fstat(m_fd, &held) == 0 && names(m_path, held);
+    // seconds. Reopened by its name for that, it is this holder's only while
+    // it reads as the description this holder wrote, token and all: through a
+    // mount that answers by name from its caches (bindfs, sshfs), another's
+    // lock put at the name meanwhile shows this one's device and inode.
+    const bool own = names(m_path, m_fd);
     if (!own)
         (void)::ftruncate(m_fd, 0);
     ::close(m_fd);
     if (!own || ::unlink(m_path.constData()) == 0)
         return;
-    const int again = ::open(m_path.constData(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const int again = ::open(m_path.constData(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (again < 0)
         return;
-    struct stat reopened {};
-    if (::fstat(again, &reopened) == 0 && reopened.st_dev == held.st_dev && reopened.st_ino == held.st_ino)
+    QByteArray reads(m_said.size() + 1, '\0');
+    ssize_t got = -1;
+    do
+        got = ::pread(again, reads.data(), size_t(reads.size()), 0);
+    while (got < 0 && errno == EINTR);
+    if (got == m_said.size() && reads.startsWith(m_said))
         (void)::ftruncate(again, 0);
     ::close(again);
 }
