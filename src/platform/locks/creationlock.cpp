@@ -300,11 +300,12 @@ public:
     // Gives `name` to the description: 0 with the descriptor that holds its
     // flock, EEXIST while another stands there, EWOULDBLOCK when another's
     // look held the flock of a name made in place past patience,
-    // notFoundBesideTheDraft, or the error. The name comes whole in one step where the file system can: a
-    // hard link, or where it has none (FAT answers EPERM) a rename that
-    // refuses to replace, which gives the draft itself away; only where
-    // neither exists is the name made, flocked and then written, so one found
-    // unwritten is found flocked where flocks are shared.
+    // notFoundBesideTheDraft, or the error. The name comes whole in one step
+    // where the file system can: a hard link, or where it has none (FAT
+    // answers EPERM) a rename that refuses to replace, which gives the draft
+    // itself away; only where neither exists is the name made, flocked and
+    // then written, so one found unwritten is found flocked where flocks are
+    // shared.
     int place(const QByteArray &name, int &fd, Waiting &waiting)
     {
         if (m_fd < 0) {
