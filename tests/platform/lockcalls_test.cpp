@@ -1,8 +1,7 @@
 // The lock of a file when the system's own calls answer what a network home,
 // a FAT stick or another process can make them answer: this test program
-// defines link, renameat2, unlink, flock, open, pread, write, fsync, fstat and
-// lstat, so the
-// platform layer's calls come here first, and a test answers for them or
+// defines link, renameat2, unlink, flock, open, pread, write, fsync, fstat,
+// lstat and statx, so the platform layer's calls come here first, and a test answers for them or
 // holds them. Every other call goes straight to the C library, and nothing is
 // refused before the call, as a seam would: the lock reads what the call
 // itself answered.
@@ -46,6 +45,7 @@
 #include <stdio.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -70,9 +70,10 @@ FdCall g_write; // answers an error for the descriptor, or 0 to let the call run
 FdCall g_fsync;
 FdCall g_beforeFstat;         // runs before the call: an error answers for it, 0 lets it run
 qint64 g_fstatClockAhead = 0; // seconds added to every time fstat answers
-// Changes what lstat answers for a path, as a cache in front of the file
-// system can.
-std::function<void(const char *path, struct stat *st)> g_lstatAnswer;
+// Changes what a look at a path answers (lstat, fstat of a file open at it,
+// statx of either), as a mount's caches in front of the file system can
+// unless the look asks past them (statx with AT_STATX_FORCE_SYNC).
+std::function<void(const char *path, struct stat *st, bool pastCaches)> g_lookAnswer;
 std::function<int(const char *path)> g_open;   // answers an error for the path, or 0
 std::function<int(const char *path)> g_unlink; // answers an error for the path, or 0
 FdCall g_pread;                                // answers an error, -1 for nothing read, or 0 to let the call run
@@ -175,17 +176,30 @@ QByteArray pathOf(int fd)
 
 // Takers in threads of their own, each step of theirs (a call of the lock's)
 // taken only in its turn: `order` gives the takers' turns, each of `steps`
-// calls, round and round among those still taking.
+// calls, round and round among those still taking. Where turns end at
+// removals, a taker about to remove something hands its turn on first, and
+// makes the removal once its turn comes back.
 class Turns final {
 public:
-    Turns(std::array<int, 3> order, int steps) : m_order(order), m_steps(steps) {}
+    Turns(std::vector<int> order, int steps, bool endAtRemovals = false)
+        : m_order(std::move(order))
+        , m_steps(steps)
+        , m_endAtRemovals(endAtRemovals)
+        , m_done(m_order.size(), false)
+    {
+    }
 
-    void step()
+    void step(const char *call = "")
     {
         if (t_taker < 0)
             return;
         std::unique_lock lock(m_mutex);
         m_changed.wait(lock, [this] { return m_order[m_turn] == t_taker; });
+        if (m_endAtRemovals && std::strcmp(call, "unlink") == 0) {
+            advance();
+            m_changed.notify_all();
+            m_changed.wait(lock, [this] { return m_order[m_turn] == t_taker; });
+        }
         if (++m_taken == m_steps)
             advance();
         m_changed.notify_all();
@@ -193,7 +207,7 @@ public:
     void finished()
     {
         const std::scoped_lock lock(m_mutex);
-        m_done[t_taker] = true;
+        m_done[size_t(t_taker)] = true;
         if (m_order[m_turn] == t_taker)
             advance();
         m_changed.notify_all();
@@ -204,18 +218,20 @@ private:
     void advance()
     {
         m_taken = 0;
-        for (int next = 1; next <= 3; ++next) {
-            if (!m_done[m_order[(m_turn + next) % 3]]) {
-                m_turn = (m_turn + next) % 3;
+        const size_t takers = m_order.size();
+        for (size_t next = 1; next <= takers; ++next) {
+            if (!m_done[size_t(m_order[(m_turn + next) % takers])]) {
+                m_turn = (m_turn + next) % takers;
                 return;
             }
         }
     }
-    std::array<int, 3> m_order;
+    std::vector<int> m_order;
     int m_steps;
-    int m_turn = 0;
+    bool m_endAtRemovals;
+    size_t m_turn = 0;
     int m_taken = 0;
-    std::array<bool, 3> m_done{};
+    std::vector<bool> m_done;
     std::mutex m_mutex;
     std::condition_variable m_changed;
 };
@@ -333,8 +349,8 @@ int lstat(const char *path, struct stat *st) noexcept
     if (const int error = faultFor("lstat", QByteArray(path)))
         return answer(error);
     const int answered = real<int (*)(const char *, struct stat *)>("lstat")(path, st);
-    if (answered == 0 && g_lstatAnswer)
-        g_lstatAnswer(path, st);
+    if (answered == 0 && g_lookAnswer)
+        g_lookAnswer(path, st, false);
     return answered;
 }
 
@@ -386,7 +402,40 @@ int fstat(int fd, struct stat *st) noexcept
         return answer(error);
     const int answered = real<int (*)(int, struct stat *)>("fstat")(fd, st);
     st->st_mtim.tv_sec += time_t(g_fstatClockAhead);
+    if (answered == 0 && g_lookAnswer)
+        g_lookAnswer(pathOf(fd).constData(), st, false);
     return answered;
+}
+
+// A look by name answers as lstat does, and one at an open file as fstat.
+int statx(int folder, const char *path, int flags, unsigned mask, struct statx *sx) noexcept
+{
+    const bool openFile = (flags & AT_EMPTY_PATH) != 0 && path[0] == '\0';
+    const QByteArray named = openFile ? pathOf(folder) : QByteArray(path);
+    if (const int error = faultFor(openFile ? "fstat" : "lstat", named))
+        return answer(error);
+    if (const int error = openFile && g_beforeFstat ? g_beforeFstat(folder) : 0)
+        return answer(error);
+    const int answered = real<int (*)(int, const char *, int, unsigned, struct statx *)>("statx")(folder, path, flags,
+                                                                                                  mask, sx);
+    if (answered != 0)
+        return answered;
+    if (openFile)
+        sx->stx_mtime.tv_sec += g_fstatClockAhead;
+    if (g_lookAnswer) {
+        struct stat st {};
+        st.st_dev = makedev(sx->stx_dev_major, sx->stx_dev_minor);
+        st.st_ino = ino_t(sx->stx_ino);
+        st.st_size = off_t(sx->stx_size);
+        st.st_mtim = {time_t(sx->stx_mtime.tv_sec), long(sx->stx_mtime.tv_nsec)};
+        g_lookAnswer(named.constData(), &st, (flags & AT_STATX_FORCE_SYNC) != 0);
+        sx->stx_dev_major = major(st.st_dev);
+        sx->stx_dev_minor = minor(st.st_dev);
+        sx->stx_ino = st.st_ino;
+        sx->stx_size = st.st_size;
+        sx->stx_mtime = {st.st_mtim.tv_sec, unsigned(st.st_mtim.tv_nsec), 0};
+    }
+    return 0;
 }
 
 } // extern "C"
@@ -608,7 +657,7 @@ TEST(LockCalls, ThreeTakersOfOneGoneLockInEveryOrderLeaveOneHolder)
                 tree.file(QStringLiteral("data/history.json.lock"), setup.linksWork ? goneHolder() : QByteArray());
                 const QString guarded = tree.path(QStringLiteral("data/history.json"));
                 ASSERT_TRUE(ageBy(guarded + QStringLiteral(".lock"), 60));
-                Turns turns(order, steps);
+                Turns turns({order.begin(), order.end()}, steps);
                 g_beforeStep = [&turns](const char *) { turns.step(); };
                 std::mutex holding;
                 std::condition_variable allTried;
@@ -639,6 +688,108 @@ TEST(LockCalls, ThreeTakersOfOneGoneLockInEveryOrderLeaveOneHolder)
         } while (std::next_permutation(order.begin(), order.end()));
     }
     g_rename = {};
+}
+
+// Two takers of one gone lock behind a gone `.break` (a kill left both), each
+// turn of theirs ending at a removal, so that each one's look comes before
+// the other's removal: at every level (the lock, its `.break`, the `.break`'s
+// own) a taker removes only while it holds the next level, and one holds the
+// lock in the end. So with links, the rename or the lock made in place, and
+// flocks shared, granted at once (two machines over sshfs) or refused (NFS
+// without its lock daemon).
+TEST(LockCalls, TwoTakersBehindGoneBreaksInTurnsEndingAtTheirRemovalsLeaveOneHolder)
+{
+    const std::optional<int> flockAnswers[] = {std::nullopt, 0, ENOLCK};
+    for (const int made : {0, 1, 2}) {
+        const bool linksWork = made == 0;
+        const Answering links(
+            [linksWork](const char *from, const char *to) { return linksWork ? realLink(from, to) : answer(EPERM); });
+        g_rename = made == 2 ? Call(noRename) : Call();
+        for (const std::optional<int> flocks : flockAnswers) {
+            for (const bool saysNothing : {false, true}) {
+                for (const int levels : {1, 2}) {
+                    for (const int steps : {1, 1000}) {
+                        for (const std::vector<int> &order : {std::vector<int>{0, 1}, std::vector<int>{1, 0}}) {
+                            SCOPED_TRACE(QStringLiteral("%1, flock %2, %3, %4 gone guards, turns of up to %5 steps "
+                                                        "from taker %6")
+                                             .arg(made == 0   ? QStringLiteral("links")
+                                                  : made == 1 ? QStringLiteral("renamed")
+                                                              : QStringLiteral("made in place"))
+                                             .arg(flocks ? QString::number(*flocks) : QStringLiteral("shared"))
+                                             .arg(saysNothing ? QStringLiteral("empty") : QStringLiteral("whole"))
+                                             .arg(levels)
+                                             .arg(steps)
+                                             .arg(order[0])
+                                             .toStdString());
+                            g_flock = [flocks](int) { return flocks; };
+                            TreeBuilder tree;
+                            const QString guarded = tree.path(QStringLiteral("data/history.json"));
+                            QString left = QStringLiteral("data/history.json.lock");
+                            for (int level = 0; level <= levels; ++level, left += QStringLiteral(".break")) {
+                                tree.file(left, saysNothing ? QByteArray() : goneHolder());
+                                ASSERT_TRUE(ageBy(tree.path(left), 60));
+                            }
+                            Turns turns(order, steps, true);
+                            g_beforeStep = [&turns](const char *call) { turns.step(call); };
+                            std::mutex holding;
+                            std::condition_variable allTried;
+                            int tried = 0;
+                            int held = 0;
+                            std::vector<std::thread> takers;
+                            for (int taker = 0; taker < 2; ++taker) {
+                                takers.emplace_back([&, taker] {
+                                    Turns::t_taker = taker;
+                                    auto lock = CreationLock::acquire(guarded, brief);
+                                    turns.finished();
+                                    Turns::t_taker = -1;
+                                    // Held until both have tried, so two holders would show.
+                                    std::unique_lock lockedHolding(holding);
+                                    held += lock ? 1 : 0;
+                                    ++tried;
+                                    allTried.notify_all();
+                                    allTried.wait(lockedHolding, [&] { return tried == 2; });
+                                });
+                            }
+                            for (std::thread &taker : takers)
+                                taker.join();
+                            g_beforeStep = {};
+                            g_flock = {};
+                            EXPECT_EQ(held, 1);
+                            EXPECT_EQ(entriesIn(tree.path(QStringLiteral("data"))), QStringList())
+                                << "nothing is left behind";
+                        }
+                    }
+                }
+            }
+        }
+    }
+    g_rename = {};
+}
+
+// Guards a kill left at every level are each taken over under the next, down
+// to the last level, which has none: one left there is waited for, named,
+// and kept.
+TEST(LockCalls, GoneGuardsAtEveryLevelAreRemovedButTheLastLevelsIsKept)
+{
+    for (const int levels : {3, 7, 8}) {
+        SCOPED_TRACE(levels);
+        TreeBuilder tree;
+        const QString guarded = tree.path(QStringLiteral("data/history.json"));
+        QString left = QStringLiteral("data/history.json.lock");
+        for (int level = 0; level <= levels; ++level, left += QStringLiteral(".break")) {
+            tree.file(left, goneHolder());
+            ASSERT_TRUE(ageBy(tree.path(left), 60));
+        }
+        const auto lock = CreationLock::acquire(guarded, brief);
+        if (levels < 8) {
+            ASSERT_TRUE(lock) << int(lock.error().kind) << " " << lock.error().file.toStdString();
+            continue;
+        }
+        ASSERT_FALSE(lock);
+        EXPECT_EQ(lock.error().kind, Kind::held);
+        EXPECT_EQ(lock.error().file, guarded + QStringLiteral(".lock") + QStringLiteral(".break").repeated(8));
+        EXPECT_EQ(entriesIn(tree.path(QStringLiteral("data"))).size(), 9) << "nothing removed";
+    }
 }
 
 // A taker killed before any step of its takeover (what it holds goes with
@@ -884,20 +1035,134 @@ TEST(LockCalls, AGoneLockIsRemovedOnlyWhileItsNameStillNamesItAndReadsAsIt)
             }
             return realLink(from, to);
         });
-        g_lstatAnswer = [&](const char *path, struct stat *st) {
-            if (cached && replaced && QByteArray(path) == lockPath) {
+        g_lookAnswer = [&](const char *path, struct stat *st, bool pastCaches) {
+            if (cached && replaced && !pastCaches && QByteArray(path) == lockPath) {
                 st->st_dev = gone.st_dev;
                 st->st_ino = gone.st_ino;
             }
         };
         const auto lock = CreationLock::acquire(guarded, brief);
-        g_lstatAnswer = {};
+        g_lookAnswer = {};
         ASSERT_TRUE(replaced);
         ASSERT_FALSE(lock) << "the other's lock was removed";
         EXPECT_EQ(lock.error().kind, Kind::held);
         EXPECT_EQ(lock.error().holder.process, cached ? qint64(::getpid()) : 0);
         if (beingMade >= 0)
             ::close(beingMade);
+    }
+}
+
+// Through a mount that answers by name from its caches (bindfs 1 s, sshfs
+// 20 s), a gone lock that says nothing, replaced since by another machine's
+// whole lock, still shows the old one's inode, size and time, and a read
+// stops at the size cached: a look asks past the caches, reads the new lock
+// and keeps it, with links, the rename or the lock made in place.
+TEST(LockCalls, ALockReplacedBehindAMountsCachesIsLookedAtPastThemAndKept)
+{
+    g_flock = [](int) { return std::optional<int>(0); };
+    for (const int made : {0, 1, 2}) {
+        SCOPED_TRACE(made == 0 ? "links" : made == 1 ? "renamed" : "made in place");
+        const Answering links(
+            [made](const char *from, const char *to) { return made == 0 ? realLink(from, to) : answer(EPERM); });
+        g_rename = made == 2 ? Call(noRename) : Call();
+        TreeBuilder tree;
+        tree.file(QStringLiteral("data/history.json.lock"), QByteArray());
+        const QString guarded = tree.path(QStringLiteral("data/history.json"));
+        const QByteArray lockPath = QFile::encodeName(guarded + QStringLiteral(".lock"));
+        ASSERT_TRUE(ageBy(QFile::decodeName(lockPath), 60));
+        struct stat gone {};
+        ASSERT_EQ(::lstat(lockPath.constData(), &gone), 0);
+        ASSERT_EQ(::unlink(lockPath.constData()), 0);
+        tree.file(QStringLiteral("data/history.json.lock"), anotherMachinesHolder());
+        std::atomic<bool> cached{true};
+        g_lookAnswer = [&](const char *path, struct stat *st, bool pastCaches) {
+            if (QByteArray(path) != lockPath)
+                return;
+            if (pastCaches)
+                cached = false;
+            if (!cached)
+                return;
+            st->st_dev = gone.st_dev;
+            st->st_ino = gone.st_ino;
+            st->st_size = gone.st_size;
+            st->st_mtim = gone.st_mtim;
+        };
+        g_pread = [&](int fd) { return cached && pathOf(fd) == lockPath ? -1 : 0; };
+        const auto lock = CreationLock::acquire(guarded, brief);
+        g_lookAnswer = {};
+        g_pread = {};
+        g_rename = {};
+        ASSERT_FALSE(lock) << "another machine's lock was taken over";
+        EXPECT_EQ(lock.error().kind, Kind::held);
+        EXPECT_EQ(lock.error().holder.host, QStringLiteral("elsewhere"));
+        EXPECT_EQ(bytesOf(QFile::decodeName(lockPath)), anotherMachinesHolder());
+    }
+    g_flock = {};
+}
+
+// A gone lock that another taker replaces, as this one makes its `.break`,
+// by a file that reads the same but is not the file judged (its own, whose
+// flock it holds): the new look, which takes no flock, would judge it gone
+// by its words, and it is kept all the same, for it is another file.
+TEST(LockCalls, AGoneLockIsRemovedOnlyWhileItIsTheFileJudged)
+{
+    TreeBuilder tree;
+    tree.file(QStringLiteral("data/history.json.lock"), goneHolder());
+    const QString guarded = tree.path(QStringLiteral("data/history.json"));
+    const QByteArray lockPath = QFile::encodeName(guarded + QStringLiteral(".lock"));
+    int other = -1;
+    const Answering otherFirst([&](const char *from, const char *to) {
+        if (other < 0 && QByteArray(to) == lockPath + ".break") {
+            ::unlink(lockPath.constData());
+            other = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+            (void)real<int (*)(int, int)>("flock")(other, LOCK_EX | LOCK_NB);
+            const QByteArray same = goneHolder();
+            (void)real<ssize_t (*)(int, const void *, size_t)>("write")(other, same.constData(), size_t(same.size()));
+        }
+        return realLink(from, to);
+    });
+    const auto lock = CreationLock::acquire(guarded, brief);
+    ASSERT_GE(other, 0);
+    EXPECT_FALSE(lock) << "another's file was removed as the one judged";
+    EXPECT_EQ(bytesOf(QFile::decodeName(lockPath)), goneHolder());
+    struct stat kept {
+    }, open{};
+    EXPECT_EQ(::lstat(lockPath.constData(), &kept), 0);
+    EXPECT_EQ(::fstat(other, &open), 0);
+    EXPECT_EQ(kept.st_ino, open.st_ino);
+    ::close(other);
+}
+
+// A removal that answers success while the name stays (a faulty mount) is
+// counted like any pass: after a few in a row the lock is waited for as one
+// that cannot be removed, within patience, and soon after the stop.
+TEST(LockCalls, ALockWhoseNameStaysAfterItsRemovalIsWaitedForNotRetriedWithoutEnd)
+{
+    for (const bool stopped : {false, true}) {
+        SCOPED_TRACE(stopped ? "stopped" : "with patience");
+        TreeBuilder tree;
+        tree.file(QStringLiteral("data/history.json.lock"), goneHolder());
+        const QString guarded = tree.path(QStringLiteral("data/history.json"));
+        const QByteArray lockPath = QFile::encodeName(guarded + QStringLiteral(".lock"));
+        int comesBack = 0;
+        // The removed name is back as the lock is made again; at the
+        // thousandth time no more, so a spinning takeover ends too.
+        const Answering staying([&](const char *from, const char *to) {
+            if (QByteArray(to) == lockPath && !QFileInfo::exists(QFile::decodeName(lockPath)) && ++comesBack <= 1000)
+                tree.file(QStringLiteral("data/history.json.lock"), goneHolder());
+            return realLink(from, to);
+        });
+        CancellationToken stop;
+        if (stopped)
+            stop.cancel();
+        const auto lock = CreationLock::acquire(guarded, stopped ? std::chrono::milliseconds(60'000) : brief, stop);
+        ASSERT_FALSE(lock);
+        EXPECT_EQ(lock.error().kind, stopped ? Kind::cancelled : Kind::cannotRemove);
+        if (!stopped) {
+            EXPECT_EQ(lock.error().error, EEXIST);
+            EXPECT_EQ(lock.error().file, QFile::decodeName(lockPath));
+        }
+        EXPECT_LT(comesBack, 100) << "made again without a pause";
     }
 }
 
@@ -1044,15 +1309,20 @@ TEST(LockCalls, AHolderWhoseRemovalFailsEmptiesNoOtherLockPutAtItsName)
 // Where links are refused, the lock is made and then flocked. A maker held up
 // between the two while a taker judges the empty file a leftover and takes it
 // over finds, once it has its flock, that the name no longer names its file:
-// it looks again and waits for the taker's lock. Where there are no flocks,
-// a maker whose description then fails to be written removes only its own
+// it looks again and waits for the taker's lock, also through a mount whose
+// caches still show its own file at the name. Where there are no flocks, a
+// maker whose description then fails to be written removes only its own
 // file, never the taker's lock.
 TEST(LockCalls, AMakerHeldUpBeforeItsFlockNeverHoldsTheLockWithItsTaker)
 {
     const Answering noLinks([](const char *, const char *) { return answer(EPERM); });
     g_rename = noRename;
-    for (const bool flocks : {true, false}) {
-        SCOPED_TRACE(flocks ? "held before its flock" : "no flocks, held before its write, which fails");
+    for (const int scene : {0, 1, 2}) {
+        const bool flocks = scene != 2;
+        const bool cached = scene == 1;
+        SCOPED_TRACE(scene == 0 ? "held before its flock"
+                     : cached   ? "held before its flock, its own file still cached at the name"
+                                : "no flocks, held before its write, which fails");
         TreeBuilder tree;
         tree.folder(QStringLiteral("data"));
         const QString guarded = tree.path(QStringLiteral("data/history.json"));
@@ -1062,11 +1332,13 @@ TEST(LockCalls, AMakerHeldUpBeforeItsFlockNeverHoldsTheLockWithItsTaker)
         std::condition_variable changed;
         bool heldUp = false;
         bool released = false;
+        struct stat own {};
         // Holds the maker at its lock's call until released, then lets it run.
         const auto holdUp = [&](int fd) {
             if (!t_maker || pathOf(fd) != lockPath)
                 return false;
             std::unique_lock lock(mutex);
+            (void)real<int (*)(int, struct stat *)>("fstat")(fd, &own);
             heldUp = true;
             changed.notify_all();
             changed.wait(lock, [&] { return released; });
@@ -1079,6 +1351,12 @@ TEST(LockCalls, AMakerHeldUpBeforeItsFlockNeverHoldsTheLockWithItsTaker)
             return std::nullopt;
         };
         g_write = [&, flocks](int fd) { return !flocks && holdUp(fd) ? ENOSPC : 0; };
+        g_lookAnswer = [&](const char *path, struct stat *st, bool pastCaches) {
+            if (cached && t_maker && !pastCaches && QByteArray(path) == lockPath) {
+                st->st_dev = own.st_dev;
+                st->st_ino = own.st_ino;
+            }
+        };
         std::optional<Result<CreationLock, LockFailure>> made;
         std::thread maker([&] {
             t_maker = true;
@@ -1105,6 +1383,7 @@ TEST(LockCalls, AMakerHeldUpBeforeItsFlockNeverHoldsTheLockWithItsTaker)
         }
         g_flock = {};
         g_write = {};
+        g_lookAnswer = {};
         EXPECT_EQ(entriesIn(tree.path(QStringLiteral("data"))), QStringList());
     }
     g_rename = {};
@@ -1497,6 +1776,12 @@ TEST(LockCalls, ALockIsJudgedByItsProcesssStartAndOnlyAWholeDescriptionNamesAHol
         {"a live holder's lock older than its process", live, 24 * 60 * 60, false},
         {"another machine's lock cut inside its last line", anotherMachinesHolder().chopped(2), 60, true},
         {"another machine's whole lock", anotherMachinesHolder(), 60, false},
+        // A look reads a bound's worth: one that goes on is no lock being written.
+        {"another machine's lock with a mebibyte after its description",
+         anotherMachinesHolder() + QByteArray(1 << 20, 'x'), 60, false},
+        {"a lock naming no one within what a look reads", "tarnel-lock 2\n" + QByteArray(1 << 20, 'x'), 60, false},
+        {"a lock naming no one within what a look reads, stale", "tarnel-lock 2\n" + QByteArray(1 << 20, 'x'),
+         qint64(CreationLock::staleAfter.count()) + 60, true},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -1617,7 +1902,7 @@ TEST(LockCalls, AHistoryStoreClosesWithinASecondWhateverItsLockWaitsFor)
         const auto faulted = [&](Met met, const QByteArray &path) {
             return faulting && c.met == met && path == lockPath ? c.error : 0;
         };
-        g_lstatAnswer = [&](const char *path, struct stat *) {
+        g_lookAnswer = [&](const char *path, struct stat *, bool) {
             if (path == lockPath)
                 ++looks;
         };
@@ -1668,7 +1953,7 @@ TEST(LockCalls, AHistoryStoreClosesWithinASecondWhateverItsLockWaitsFor)
         EXPECT_GE(closingMs, 0);
         EXPECT_LT(closingMs, 1000) << "the store waited for its lock while it closed";
         ASSERT_TRUE(recording.isFinished());
-        g_lstatAnswer = {};
+        g_lookAnswer = {};
         g_open = {};
         g_pread = {};
         g_beforeFstat = {};

@@ -22,9 +22,10 @@ namespace tarnel::platform {
 // start) before the file has that name, and keeps it open under a flock
 // until it removes it. One whose flock another holds, or that cannot be
 // read, is waited for; one whose holder is gone is taken over, removed only
-// under "<lock>.break" and while it is the very file judged; anything else
-// there is refused and kept. What else the lock makes has the form of the
-// guarded file's temporaries, which its saves sweep.
+// under "<lock>.break" and while it still reads as the very file judged, the
+// `.break` itself under "<lock>.break.break", and so on; anything else there
+// is refused and kept. What else the lock makes has the form of the guarded
+// file's temporaries, which its saves sweep.
 //
 // It calls the system itself, not a FileSystem: it needs hard links, flocks
 // and a file kept open, which that seam does not give.
