@@ -1268,7 +1268,8 @@ TEST(LockCalls, ALockWhoseRemovalFailsAsItsHolderLetsGoSaysNothingAndIsTakenOver
 // name meanwhile (put there by a taker on another machine, after a stall past
 // the stale time): it empties nothing but its own file, also through a mount
 // that answers by name from its caches (bindfs, sshfs), where the other's
-// lock still shows the holder's device and inode.
+// lock still shows the holder's device and inode. The other's lock is as
+// long as the holder's and unlike it only in its token.
 TEST(LockCalls, AHolderWhoseRemovalFailsEmptiesNoOtherLockPutAtItsName)
 {
     tarnel::testing::TwoMountsOfOneFolder mounts;
@@ -1284,12 +1285,16 @@ TEST(LockCalls, AHolderWhoseRemovalFailsEmptiesNoOtherLockPutAtItsName)
         const QByteArray lockPath = QFile::encodeName(guarded + QStringLiteral(".lock"));
         Held holder = heldLock(guarded);
         ASSERT_TRUE(*holder) << int(holder->error().kind);
+        QByteArray others = bytesOf(QFile::decodeName(lockPath));
+        const qsizetype token = others.indexOf("\ntoken ") + 7;
+        ASSERT_GT(token, 6);
+        others[token] = others.at(token) == 'a' ? 'b' : 'a';
         const QString put = otherSide + QStringLiteral("/other");
         g_unlink = [&](const char *path) {
             if (path != lockPath)
                 return 0;
             QFile other(put);
-            if (!other.open(QIODevice::WriteOnly) || other.write(anotherMachinesHolder()) < 0)
+            if (!other.open(QIODevice::WriteOnly) || other.write(others) < 0)
                 return EIO;
             other.close();
             return ::rename(QFile::encodeName(put).constData(),
@@ -1300,8 +1305,7 @@ TEST(LockCalls, AHolderWhoseRemovalFailsEmptiesNoOtherLockPutAtItsName)
         };
         holder.reset();
         g_unlink = {};
-        EXPECT_EQ(bytesOf(otherSide + QStringLiteral("/history.json.lock")), anotherMachinesHolder())
-            << "another's lock emptied";
+        EXPECT_EQ(bytesOf(otherSide + QStringLiteral("/history.json.lock")), others) << "another's lock emptied";
         QFile::remove(otherSide + QStringLiteral("/history.json.lock"));
     }
 }
