@@ -12,6 +12,7 @@
 #include "support/treebuilder.h"
 
 #include <QByteArray>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -258,13 +259,18 @@ thread_local Fault t_fault;
 thread_local FileSystemKind t_kind;
 thread_local int t_faultCalls = 0; // calls of the faulted call counted so far
 thread_local int t_calls = 0;      // every call on the folder, to tell a spin
+// A stop given at the lock's `t_stopAtCall`-th call on the folder: patience
+// counted in the lock's steps, not in milliseconds a loaded machine can eat.
+thread_local const CancellationToken *t_stopAfterCalls = nullptr;
+thread_local int t_stopAtCall = 0;
 
 // The fault's answer for a call on `path`, counted: 0 lets it run.
 int faultFor(const char *call, const QByteArray &path)
 {
     if (t_folder.isEmpty() || !path.startsWith(t_folder))
         return 0;
-    ++t_calls;
+    if (++t_calls == t_stopAtCall && t_stopAfterCalls)
+        t_stopAfterCalls->cancel();
     if (std::strcmp(call, t_fault.call) != 0)
         return 0;
     ++t_faultCalls;
@@ -436,17 +442,23 @@ int statx(int folder, const char *path, int flags, unsigned mask, struct statx *
 
 // Where the file system has no second names (FAT answers EPERM, others
 // EOPNOTSUPP or ENOSYS) the lock is renamed whole to its name by a rename
-// that refuses to replace, or where there is none either (EINVAL) made,
-// flocked, then written: it is taken and let go as anywhere, a holder's is
-// waited for, and an empty file there, which may be a lock being made, is
-// waited for a few seconds.
+// that refuses to replace, or where there is none either (its flag refused
+// with EINVAL, EOPNOTSUPP or ENOSYS) made, flocked, then written: it is taken
+// and let go as anywhere, a holder's is waited for, and an empty file there,
+// which may be a lock being made, is waited for a few seconds.
 TEST(LockCalls, WithoutSecondNamesTheLockIsMadeThenWrittenAndAnEmptyOneIsWaitedForAMoment)
 {
-    for (const int refusal : {EPERM, EOPNOTSUPP, ENOSYS, EINVAL}) {
-        SCOPED_TRACE(refusal);
-        const int linkRefusal = refusal == EINVAL ? EPERM : refusal;
+    const struct {
+        int linkRefusal;
+        int renameRefusal; // 0: the rename works
+    } refusals[] = {{EPERM, 0}, {EOPNOTSUPP, 0}, {ENOSYS, 0}, {EPERM, EINVAL}, {EPERM, EOPNOTSUPP}, {EPERM, ENOSYS}};
+    for (const auto [linkRefusal, renameRefusal] : refusals) {
+        SCOPED_TRACE(
+            QStringLiteral("links refused with %1, renames with %2").arg(linkRefusal).arg(renameRefusal).toStdString());
         const Answering noLinks([linkRefusal](const char *, const char *) { return answer(linkRefusal); });
-        g_rename = refusal == EINVAL ? Call(noRename) : Call();
+        g_rename = renameRefusal == 0
+                       ? Call()
+                       : Call([renameRefusal](const char *, const char *) { return answer(renameRefusal); });
         TreeBuilder tree;
         tree.folder(QStringLiteral("data"));
         const QString guarded = tree.path(QStringLiteral("data/history.json"));
@@ -504,6 +516,63 @@ TEST(LockCalls, ALinkMadeWhoseReplyWasLostIsTheLockAndOneThatMadeNothingSaysWhy)
         EXPECT_EQ(lock.error().error, error);
         EXPECT_EQ(lock.error().file, tree.path(QStringLiteral("data/history.json.lock")));
         EXPECT_EQ(entriesIn(tree.path(QStringLiteral("data"))), QStringList());
+    }
+}
+
+// A link or a rename that gives the lock its name answers ENOENT while the
+// folder and the draft stand (libfuse's rename where the name is open
+// elsewhere): no folder went, so the lock is tried again within patience and
+// taken once the call works, and said to be not made although the folder is
+// there once patience runs out. Only a folder that went is said to be gone,
+// at once.
+TEST(LockCalls, ANameNotFoundWhileItsFolderStandsIsTriedAgainAndOnlyAFolderGoneIsSaidGone)
+{
+    enum class Folder { standsForAWhile, standsAlways, goes };
+    for (const bool links : {true, false}) {
+        for (const Folder folder : {Folder::standsForAWhile, Folder::standsAlways, Folder::goes}) {
+            SCOPED_TRACE(
+                QStringLiteral("%1, folder %2").arg(links ? "links" : "rename").arg(int(folder)).toStdString());
+            TreeBuilder tree;
+            tree.folder(QStringLiteral("data"));
+            const QString guarded = tree.path(QStringLiteral("data/history.json"));
+            const QString lockPath = guarded + QStringLiteral(".lock");
+            int calls = 0;
+            const auto notFound = [&](const char *from, const char *to, const Call &real) {
+                if (to != QFile::encodeName(lockPath))
+                    return real(from, to);
+                if (++calls > 3 && folder == Folder::standsForAWhile)
+                    return real(from, to);
+                if (folder == Folder::goes) {
+                    ::unlink(from);
+                    QDir(tree.path(QStringLiteral("data"))).removeRecursively();
+                }
+                return answer(ENOENT);
+            };
+            const Answering linking(
+                [&](const char *from, const char *to) { return links ? notFound(from, to, realLink) : answer(EPERM); });
+            g_rename = [&](const char *from, const char *to) { return notFound(from, to, realRename); };
+            const auto lock = CreationLock::acquire(guarded, brief);
+            g_rename = {};
+            switch (folder) {
+            case Folder::standsForAWhile:
+                ASSERT_TRUE(lock) << int(lock.error().kind);
+                EXPECT_EQ(calls, 4);
+                break;
+            case Folder::standsAlways:
+                ASSERT_FALSE(lock);
+                EXPECT_EQ(lock.error().kind, Kind::cannotName);
+                EXPECT_EQ(lock.error().error, ENOENT);
+                EXPECT_EQ(lock.error().file, lockPath);
+                EXPECT_GT(calls, 1) << "not tried again";
+                break;
+            case Folder::goes:
+                ASSERT_FALSE(lock);
+                EXPECT_EQ(lock.error().kind, Kind::cannotMake);
+                EXPECT_EQ(lock.error().error, ENOENT);
+                EXPECT_EQ(calls, 1);
+                break;
+            }
+        }
     }
 }
 
@@ -1164,6 +1233,57 @@ TEST(LockCalls, AGoneLockThatCannotBeRemovedIsWaitedForNotRetriedWithoutEnd)
     EXPECT_EQ(bytesOf(QFile::decodeName(lockPath)), goneHolder());
 }
 
+// A gone lock's `.break` that cannot be made (no room, a quota, too many
+// links) while the lock's own name could be: the takeover fails at once with
+// the error, naming the `.break`, made once and never again, whether the
+// `.break` is linked, renamed or made in place. The gone lock is kept.
+TEST(LockCalls, ABreakThatCannotBeMadeFailsTheTakeoverAtOnceNamingIt)
+{
+    enum class Way { links, rename, inPlace };
+    const struct {
+        Way way;
+        int error;
+    } cases[] = {{Way::links, ENOSPC},  {Way::links, EDQUOT},   {Way::links, EMLINK},  {Way::rename, ENOSPC},
+                 {Way::rename, EDQUOT}, {Way::inPlace, ENOSPC}, {Way::inPlace, EDQUOT}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(QStringLiteral("way %1, error %2").arg(int(c.way)).arg(c.error).toStdString());
+        TreeBuilder tree;
+        tree.file(QStringLiteral("data/history.json.lock"), goneHolder());
+        const QString guarded = tree.path(QStringLiteral("data/history.json"));
+        const QString lockPath = guarded + QStringLiteral(".lock");
+        ASSERT_TRUE(ageBy(lockPath, 60));
+        const QByteArray breakPath = QFile::encodeName(lockPath + QStringLiteral(".break"));
+        int breakMakings = 0;
+        const auto refuseTheBreak = [&](const char *to, const std::function<int()> &otherwise) {
+            if (to != breakPath)
+                return otherwise();
+            ++breakMakings;
+            return answer(c.error);
+        };
+        const Answering links([&](const char *from, const char *to) {
+            return refuseTheBreak(to, [&] { return c.way == Way::links ? realLink(from, to) : answer(EPERM); });
+        });
+        g_rename = [&](const char *from, const char *to) {
+            return refuseTheBreak(to, [&] { return c.way == Way::rename ? realRename(from, to) : answer(EINVAL); });
+        };
+        g_open = [&](const char *path) {
+            if (c.way != Way::inPlace || path != breakPath)
+                return 0;
+            ++breakMakings;
+            return c.error;
+        };
+        const auto lock = CreationLock::acquire(guarded, 2s);
+        g_open = {};
+        g_rename = {};
+        ASSERT_FALSE(lock);
+        EXPECT_EQ(lock.error().kind, Kind::cannotMake);
+        EXPECT_EQ(lock.error().error, c.error);
+        EXPECT_EQ(lock.error().file, QFile::decodeName(breakPath));
+        EXPECT_EQ(breakMakings, 1) << "made again";
+        EXPECT_EQ(bytesOf(lockPath), goneHolder());
+    }
+}
+
 // A holder whose lock cannot be removed as it lets go (a disk error) leaves
 // it empty, not naming this live process: a later recording of this process
 // takes it over once it is older than a lock being made, rather than waiting
@@ -1186,6 +1306,52 @@ TEST(LockCalls, ALockWhoseRemovalFailsAsItsHolderLetsGoSaysNothingAndIsTakenOver
         ASSERT_TRUE(ageBy(QFile::decodeName(lockPath), 60));
         const auto later = CreationLock::acquire(guarded, std::chrono::milliseconds(0));
         ASSERT_TRUE(later) << int(later.error().kind) << " of " << later.error().holder.process;
+    }
+}
+
+// A holder whose removal fails as it lets go finds another's lock at its
+// name meanwhile (put there by a taker on another machine, after a stall past
+// the stale time): it empties nothing but its own file, also through a mount
+// that answers by name from its caches (bindfs, sshfs), where the other's
+// lock still shows the holder's device and inode. The other's lock is as
+// long as the holder's and unlike it only in its token.
+TEST(LockCalls, AHolderWhoseRemovalFailsEmptiesNoOtherLockPutAtItsName)
+{
+    tarnel::testing::TwoMountsOfOneFolder mounts;
+    for (const bool throughMounts : {false, true}) {
+        SCOPED_TRACE(throughMounts ? "through two mounts" : "in one folder");
+        if (throughMounts && !mounts.isMounted())
+            GTEST_SKIP() << "in one folder only: " << mounts.whyNot().toStdString();
+        TreeBuilder tree;
+        const QString folder = throughMounts ? mounts.first() : tree.path(QStringLiteral("data"));
+        const QString otherSide = throughMounts ? mounts.second() : folder;
+        QDir().mkpath(folder);
+        const QString guarded = folder + QStringLiteral("/history.json");
+        const QByteArray lockPath = QFile::encodeName(guarded + QStringLiteral(".lock"));
+        Held holder = heldLock(guarded);
+        ASSERT_TRUE(*holder) << int(holder->error().kind);
+        QByteArray others = bytesOf(QFile::decodeName(lockPath));
+        const qsizetype token = others.indexOf("\ntoken ") + 7;
+        ASSERT_GT(token, 6);
+        others[token] = others.at(token) == 'a' ? 'b' : 'a';
+        const QString put = otherSide + QStringLiteral("/other");
+        g_unlink = [&](const char *path) {
+            if (path != lockPath)
+                return 0;
+            QFile other(put);
+            if (!other.open(QIODevice::WriteOnly) || other.write(others) < 0)
+                return EIO;
+            other.close();
+            return ::rename(QFile::encodeName(put).constData(),
+                            QFile::encodeName(otherSide + QStringLiteral("/history.json.lock")).constData())
+                           == 0
+                       ? EIO
+                       : errno;
+        };
+        holder.reset();
+        g_unlink = {};
+        EXPECT_EQ(bytesOf(otherSide + QStringLiteral("/history.json.lock")), others) << "another's lock emptied";
+        QFile::remove(otherSide + QStringLiteral("/history.json.lock"));
     }
 }
 
@@ -1267,6 +1433,64 @@ TEST(LockCalls, AMakerHeldUpBeforeItsFlockNeverHoldsTheLockWithItsTaker)
         g_flock = {};
         g_write = {};
         g_lookAnswer = {};
+        EXPECT_EQ(entriesIn(tree.path(QStringLiteral("data"))), QStringList());
+    }
+    g_rename = {};
+}
+
+// The same maker, held up before its flock while the taker goes first: the
+// taker takes the empty file over, records and lets go, so the maker's name is
+// gone by the time it has its flock. Its name gone is no error of the disk:
+// the maker looks again and takes the lock, with flocks and without.
+TEST(LockCalls, AMakerInPlaceWhoseNameWentBeforeItsFlockTakesTheLockOnceTheTakerIsDone)
+{
+    const Answering noLinks([](const char *, const char *) { return answer(EPERM); });
+    g_rename = noRename;
+    for (const bool flocks : {true, false}) {
+        SCOPED_TRACE(flocks ? "flocks shared" : "no flocks");
+        TreeBuilder tree;
+        tree.folder(QStringLiteral("data"));
+        const QString guarded = tree.path(QStringLiteral("data/history.json"));
+        const QByteArray lockPath = QFile::encodeName(guarded + QStringLiteral(".lock"));
+        static thread_local bool t_maker = false;
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool heldUp = false;
+        bool released = false;
+        g_flock = [&, flocks](int fd) -> std::optional<int> {
+            if (t_maker && pathOf(fd) == lockPath) {
+                std::unique_lock lock(mutex);
+                heldUp = true;
+                changed.notify_all();
+                changed.wait(lock, [&] { return released; });
+            }
+            return flocks ? std::nullopt : std::optional<int>(ENOLCK);
+        };
+        std::optional<Result<CreationLock, LockFailure>> made;
+        std::thread maker([&] {
+            t_maker = true;
+            made.emplace(CreationLock::acquire(guarded, brief));
+        });
+        {
+            std::unique_lock lock(mutex);
+            changed.wait(lock, [&] { return heldUp; });
+        }
+        ASSERT_TRUE(ageBy(QFile::decodeName(lockPath), 60)) << "older than a lock being made";
+        {
+            const auto taker = CreationLock::acquire(guarded, brief);
+            ASSERT_TRUE(taker) << int(taker.error().kind);
+        }
+        ASSERT_FALSE(QFileInfo::exists(QFile::decodeName(lockPath))) << "the taker let go";
+        {
+            const std::scoped_lock lock(mutex);
+            released = true;
+            changed.notify_all();
+        }
+        maker.join();
+        g_flock = {};
+        ASSERT_TRUE(*made) << int(made->error().kind) << " with " << made->error().error;
+        EXPECT_TRUE(bytesOf(QFile::decodeName(lockPath)).startsWith("tarnel-lock 2\n"));
+        made.reset();
         EXPECT_EQ(entriesIn(tree.path(QStringLiteral("data"))), QStringList());
     }
     g_rename = {};
@@ -1404,6 +1628,9 @@ std::vector<FaultCase> everyFaultCase()
 }
 
 constexpr std::chrono::milliseconds faultPatience{12};
+// The steps within which a fault met once is waited through: a few passes of
+// the lock, far from a spin.
+constexpr int stepsForAFaultMetOnce = 1000;
 
 // Runs one case in this thread: what is wrong with what the lock did, or
 // nothing.
@@ -1429,12 +1656,17 @@ QString runFaultCase(const FaultCase &c, const QString &root)
     CancellationToken stop;
     if (c.stopped)
         stop.cancel();
-    const std::chrono::milliseconds patience = c.stopped ? std::chrono::milliseconds(60'000) : faultPatience;
+    // Whether a fault met once was retried is told by the lock's steps: its
+    // patience is long, and its stop comes only after many of its calls.
+    const bool metOnce = !c.fault.always && !c.stopped && c.scene != Scene::live;
+    const std::chrono::milliseconds patience = c.stopped || metOnce ? std::chrono::milliseconds(60'000) : faultPatience;
 
     t_fault = c.fault;
     t_kind = c.kind;
     t_faultCalls = 0;
     t_calls = 0;
+    t_stopAfterCalls = metOnce ? &stop : nullptr;
+    t_stopAtCall = stepsForAFaultMetOnce;
     t_folder = QFile::encodeName(tree.path(QStringLiteral("data"))) + '/';
     const auto started = std::chrono::steady_clock::now();
     std::optional<Result<CreationLock, LockFailure>> lock;
@@ -1445,10 +1677,12 @@ QString runFaultCase(const FaultCase &c, const QString &root)
     const LockFailure failure = took_ ? LockFailure{} : lock->error();
     lock.reset(); // let go while the call still fails
     t_folder.clear();
+    t_stopAfterCalls = nullptr;
 
     QStringList wrong;
-    // Patience, and a pause past it; the stop before the first pause.
-    if (took > (c.stopped ? std::chrono::milliseconds(0) : patience) + std::chrono::milliseconds(800))
+    // Patience, and a pause past it; the stop before the first pause. A fault
+    // met once is bounded by the lock's steps instead, below.
+    if (!metOnce && took > (c.stopped ? std::chrono::milliseconds(0) : patience) + std::chrono::milliseconds(800))
         wrong << QStringLiteral("took %1 ms").arg(std::chrono::duration_cast<std::chrono::milliseconds>(took).count());
     if (calls > 1500)
         wrong << QStringLiteral("spun: %1 calls").arg(calls);
@@ -1473,8 +1707,19 @@ QString runFaultCase(const FaultCase &c, const QString &root)
             if (error != EWOULDBLOCK && error != faulted)
                 wrong << QStringLiteral("said held, unreadable with %1").arg(error);
             break;
+        case Kind::heldUpByALook:
+            // Its own lock, made in place, whose flock the fault says is held.
+            if (faulted != EWOULDBLOCK || error != EWOULDBLOCK)
+                wrong << QStringLiteral("said held up by a look with %1").arg(error);
+            break;
+        case Kind::cannotName:
+            if (faulted != ENOENT || error != ENOENT)
+                wrong << QStringLiteral("said its name not found with %1").arg(error);
+            break;
         case Kind::cancelled:
-            if (!c.stopped)
+            if (metOnce)
+                wrong << QStringLiteral("not taken within %1 calls").arg(stepsForAFaultMetOnce);
+            else if (!c.stopped)
                 wrong << QStringLiteral("said cancelled");
             break;
         case Kind::cannotMake:
@@ -1487,7 +1732,7 @@ QString runFaultCase(const FaultCase &c, const QString &root)
             wrong << QStringLiteral("said %1 of what is a lock").arg(int(failure.kind));
         }
         // A fault met once is waited through, or refused with its error.
-        if (!c.fault.always && !c.stopped && c.scene != Scene::live && failure.kind != Kind::cannotMake)
+        if (metOnce && failure.kind != Kind::cannotMake)
             wrong << QStringLiteral("gave up on a fault met once: %1 with %2").arg(int(failure.kind)).arg(error);
     }
     holder.reset();
@@ -1637,7 +1882,7 @@ TEST(LockCalls, AMakerInPlaceWaitsForALookersFlockOnlyWithinPatienceAndStop)
         g_flock = {};
         const auto lock = result.get();
         ASSERT_FALSE(lock);
-        EXPECT_EQ(lock.error().kind, stopped ? Kind::cancelled : Kind::held);
+        EXPECT_EQ(lock.error().kind, stopped ? Kind::cancelled : Kind::heldUpByALook);
         EXPECT_EQ(entriesIn(tree.path(QStringLiteral("data"))), QStringList()) << "its own name removed";
     }
     g_rename = {};

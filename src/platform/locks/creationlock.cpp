@@ -38,6 +38,9 @@ constexpr qint64 makingSeconds = 5;
 // How far a process's start and a lock's time, read from two clocks with
 // whole seconds (FAT keeps two), may seem apart and still be one moment.
 constexpr qint64 clocksApartSeconds = 3;
+// What Draft::place answers, apart from the errors, where giving the name
+// answered ENOENT while the draft stood in its folder: no folder went.
+constexpr int notFoundBesideTheDraft = -ENOENT;
 // How much of a lock a look reads: a description is far shorter, so one that
 // goes on past it is judged by the lines read whole.
 constexpr qsizetype lookBytes = 1024;
@@ -211,6 +214,17 @@ int lookPastCaches(const QByteArray &path, int fd, struct stat &st)
     return (path.isEmpty() ? ::fstat(fd, &st) : ::lstat(path.constData(), &st)) == 0 ? 0 : errno;
 }
 
+// Reads the start of the file open as `fd` into `into`, as much as it holds
+// room for: what was read, or -1 with errno.
+ssize_t readStart(int fd, QByteArray &into)
+{
+    ssize_t got = 0;
+    do // a signal's interruption is no answer
+        got = ::pread(fd, into.data(), size_t(into.size()), 0);
+    while (got < 0 && errno == EINTR);
+    return got;
+}
+
 // A file's time, to the nanosecond where the file system keeps it.
 std::pair<qint64, qint64> timeOf(const struct stat &st)
 {
@@ -292,10 +306,7 @@ struct Standing {
             return locked;
         // One byte past the bound tells a lock that goes on past it.
         contents.resize(lookBytes + 1);
-        ssize_t got = 0;
-        do
-            got = ::pread(fd, contents.data(), size_t(contents.size()), 0);
-        while (got < 0 && errno == EINTR);
+        const ssize_t got = readStart(fd, contents);
         struct stat after {};
         if (got < 0)
             return errno;
@@ -373,12 +384,13 @@ public:
 
     // Gives `name` to the description: 0 with the descriptor that holds its
     // flock, EEXIST while another stands there, EWOULDBLOCK when another's
-    // look held the flock of a name made in place past patience, or the
-    // error. The name comes whole in one step where the file system can: a
-    // hard link, or where it has none (FAT answers EPERM) a rename that
-    // refuses to replace, which gives the draft itself away; only where
-    // neither exists is the name made, flocked and then written, so one found
-    // unwritten is found flocked where flocks are shared.
+    // look held the flock of a name made in place past patience,
+    // notFoundBesideTheDraft, or the error. The name comes whole in one step
+    // where the file system can: a hard link, or where it has none (FAT
+    // answers EPERM) a rename that refuses to replace, which gives the draft
+    // itself away; only where neither exists is the name made, flocked and
+    // then written, so one found unwritten is found flocked where flocks are
+    // shared.
     int place(const QByteArray &name, int &fd, Waiting &waiting)
     {
         if (m_fd < 0) {
@@ -393,7 +405,7 @@ public:
                 error = 0;
             fd = m_fd;
             if (error != EPERM && error != EOPNOTSUPP && error != ENOSYS)
-                return error;
+                return notFoundUnlessGone(error);
             m_linksWork = false;
         }
         if (m_renameWorks) {
@@ -406,7 +418,7 @@ public:
                 fd = std::exchange(m_fd, -1);
             // Refused flags are how a file system (NFS, most FUSE) says it has no such rename.
             if (error != EINVAL && error != EOPNOTSUPP && error != ENOSYS)
-                return error;
+                return notFoundUnlessGone(error);
             m_renameWorks = false;
         }
         fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
@@ -437,6 +449,15 @@ public:
     }
 
 private:
+    // ENOENT from giving the draft a name is a folder gone only where the
+    // draft went with it: while the draft stands in its folder (libfuse
+    // answers a rename so where the name is open elsewhere) it is said apart,
+    // to be tried again.
+    int notFoundUnlessGone(int error) const
+    {
+        return error == ENOENT && names(m_path, m_fd) ? notFoundBesideTheDraft : error;
+    }
+
     // Flocked, still at its name (a taker held up before the flock may have
     // judged it a leftover and replaced it: EEXIST), written and synced: 0 or
     // the error. A new file's flock is held only by another's look at it,
@@ -534,10 +555,13 @@ std::optional<LockFailure> removeJudged(const QByteArray &path, const Standing &
 }
 
 // Why a name was not given: another's look held the new file's flock past
-// patience or the stop, or the file system's error.
+// patience or the stop, the name was not found while the draft stood in its
+// folder, or the file system's error.
 LockFailure notPlaced(const QByteArray &path, int error)
 {
-    return {error == EWOULDBLOCK ? LockKind::held : LockKind::cannotMake, QFile::decodeName(path), error, {}};
+    if (error == notFoundBesideTheDraft)
+        return {LockKind::cannotName, QFile::decodeName(path), ENOENT, {}};
+    return {error == EWOULDBLOCK ? LockKind::heldUpByALook : LockKind::cannotMake, QFile::decodeName(path), error, {}};
 }
 
 // Takes over what stands at `path` (the lock, or at `level` one of its
@@ -582,7 +606,8 @@ Result<CreationLock, LockFailure> CreationLock::acquire(const QString &guarded, 
     const QByteArray lockPath = *guardedPath + ".lock";
     const qsizetype slash = guardedPath->lastIndexOf('/');
     Waiting waiting(patience, stop);
-    Draft draft(describeThisProcess(), guardedPath->left(slash + 1), guardedPath->mid(slash + 1));
+    const QByteArray said = describeThisProcess();
+    Draft draft(said, guardedPath->left(slash + 1), guardedPath->mid(slash + 1));
     if (const int error = draft.make(waiting))
         return Failure<LockFailure>{notPlaced(lockPath, error)};
     // Each pass ends in the lock, a refusal, a pause within patience, or a
@@ -595,7 +620,7 @@ Result<CreationLock, LockFailure> CreationLock::acquire(const QString &guarded, 
         if (placed == 0) {
             // A `.break` a kill left, which no later takeover may need.
             (void)takeOverIfGone(lockPath + ".break", draft, waiting, 1);
-            return CreationLock(lockPath, draft.keep(fd));
+            return CreationLock(lockPath, draft.keep(fd), said);
         }
         std::optional<LockFailure> stands = placed == EEXIST ? takeOverIfGone(lockPath, draft, waiting)
                                                              : notPlaced(lockPath, placed);
@@ -607,7 +632,8 @@ Result<CreationLock, LockFailure> CreationLock::acquire(const QString &guarded, 
             removals = 0;
         }
         if (stands && stands->kind != LockKind::held && stands->kind != LockKind::cannotLook
-            && stands->kind != LockKind::cannotRemove)
+            && stands->kind != LockKind::cannotRemove && stands->kind != LockKind::heldUpByALook
+            && stands->kind != LockKind::cannotName)
             return Failure<LockFailure>{*stands};
         if (waiting.cancelled())
             return Failure<LockFailure>{{LockKind::cancelled, QFile::decodeName(lockPath), ECANCELED, {}}};
@@ -628,19 +654,24 @@ CreationLock::~CreationLock()
     // goes first; meanwhile its description names a live process. One that
     // cannot be told its own or removed (a failing disk) must not go on naming
     // this live process: emptied, it says nothing, and is taken over within
-    // seconds.
-    struct stat held {};
-    const bool own = ::fstat(m_fd, &held) == 0 && names(m_path, held);
+    // seconds. Reopened by its name for that, it is this holder's only while
+    // it reads as the description this holder wrote, token and all: through a
+    // mount that answers by name from its caches (bindfs, sshfs), another's
+    // lock put at the name meanwhile shows this one's device and inode.
+    const bool own = names(m_path, m_fd);
     if (!own)
         (void)::ftruncate(m_fd, 0);
     ::close(m_fd);
     if (!own || ::unlink(m_path.constData()) == 0)
         return;
-    const int again = ::open(m_path.constData(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const int again = ::open(m_path.constData(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (again < 0)
         return;
+    // Read past a mount's caches, as a look is.
     struct stat reopened {};
-    if (::fstat(again, &reopened) == 0 && reopened.st_dev == held.st_dev && reopened.st_ino == held.st_ino)
+    QByteArray reads(m_said.size() + 1, '\0');
+    if (lookPastCaches({}, again, reopened) == 0 && readStart(again, reads) == m_said.size()
+        && reads.startsWith(m_said))
         (void)::ftruncate(again, 0);
     ::close(again);
 }

@@ -41,17 +41,23 @@ public:
     static Result<CreationLock, LockFailure> acquire(const QString &guarded, std::chrono::milliseconds patience,
                                                      const CancellationToken &stop = CancellationToken::never());
 
-    CreationLock(CreationLock &&other) noexcept : m_path(std::move(other.m_path)), m_fd(std::exchange(other.m_fd, -1))
+    CreationLock(CreationLock &&other) noexcept
+        : m_path(std::move(other.m_path))
+        , m_fd(std::exchange(other.m_fd, -1))
+        , m_said(std::move(other.m_said))
     {
     }
     CreationLock &operator=(CreationLock &&other) = delete;
     ~CreationLock();
 
 private:
-    CreationLock(QByteArray path, int fd) : m_path(std::move(path)), m_fd(fd) {}
+    CreationLock(QByteArray path, int fd, QByteArray said) : m_path(std::move(path)), m_fd(fd), m_said(std::move(said))
+    {
+    }
 
     QByteArray m_path;
-    int m_fd = -1; // holds the flock; -1 when moved from
+    int m_fd = -1;     // holds the flock; -1 when moved from
+    QByteArray m_said; // the description it wrote, by which its file is known
 };
 
 } // namespace tarnel::platform
