@@ -131,7 +131,8 @@ QString lockFailureText(const platform::LockFailure &failure, const QString &fol
     case Kind::held:
         if (holder.process == 0 && failure.error != EWOULDBLOCK)
             return QStringLiteral("Another process is saving the file: %1 is held by another process and cannot be "
-                                  "read (%2).")
+                                  "read (%2). It is kept, and the file can be saved again once that process lets go "
+                                  "of it.")
                 .arg(failure.file, platform::fileErrorText(failure.error));
         if (holder.process == 0)
             return QStringLiteral("Another process is saving the file: %1 is being made by another process.")
@@ -173,6 +174,14 @@ QString lockFailureText(const platform::LockFailure &failure, const QString &fol
                + QStringLiteral(" was left by a process that has ended but cannot be removed (")
                + platform::fileErrorText(failure.error)
                + QStringLiteral("). It is kept, and the file can be saved again once it can be removed.");
+    case Kind::heldUpByALook:
+        return notLocked + QStringLiteral("the lock this process is making, ") + failure.file
+               + QStringLiteral(", is held up by another process looking at it. The file can be saved again once "
+                                "that look ends.");
+    case Kind::cannotName:
+        return notLocked + failure.file + QStringLiteral(" cannot be made in ") + folder
+               + QStringLiteral(", although that folder is there (") + platform::fileErrorText(failure.error)
+               + QStringLiteral("). The file can be saved again once it can be made.");
     case Kind::cancelled:
         break;
     }

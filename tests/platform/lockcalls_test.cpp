@@ -1,17 +1,18 @@
 // The lock of a file when the system's own calls answer what a network home,
 // a FAT stick or another process can make them answer: this test program
-// defines link, renameat2, unlink, flock, open, pread, write, fsync, fstat and
-// lstat, so the
-// platform layer's calls come here first, and a test answers for them or
+// defines link, renameat2, unlink, flock, open, pread, write, fsync, fstat,
+// lstat and statx, so the platform layer's calls come here first, and a test answers for them or
 // holds them. Every other call goes straight to the C library, and nothing is
 // refused before the call, as a seam would: the lock reads what the call
 // itself answered.
 
 #include "platform/locks/creationlock.h"
 #include "session/scanhistorystore.h"
+#include "support/secondmount.h"
 #include "support/treebuilder.h"
 
 #include <QByteArray>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -44,6 +45,7 @@
 #include <stdio.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -68,9 +70,10 @@ FdCall g_write; // answers an error for the descriptor, or 0 to let the call run
 FdCall g_fsync;
 FdCall g_beforeFstat;         // runs before the call: an error answers for it, 0 lets it run
 qint64 g_fstatClockAhead = 0; // seconds added to every time fstat answers
-// Changes what lstat answers for a path, as a cache in front of the file
-// system can.
-std::function<void(const char *path, struct stat *st)> g_lstatAnswer;
+// Changes what a look at a path answers (lstat, fstat of a file open at it,
+// statx of either), as a mount's caches in front of the file system can
+// unless the look asks past them (statx with AT_STATX_FORCE_SYNC).
+std::function<void(const char *path, struct stat *st, bool pastCaches)> g_lookAnswer;
 std::function<int(const char *path)> g_open;   // answers an error for the path, or 0
 std::function<int(const char *path)> g_unlink; // answers an error for the path, or 0
 FdCall g_pread;                                // answers an error, -1 for nothing read, or 0 to let the call run
@@ -173,17 +176,30 @@ QByteArray pathOf(int fd)
 
 // Takers in threads of their own, each step of theirs (a call of the lock's)
 // taken only in its turn: `order` gives the takers' turns, each of `steps`
-// calls, round and round among those still taking.
+// calls, round and round among those still taking. Where turns end at
+// removals, a taker about to remove something hands its turn on first, and
+// makes the removal once its turn comes back.
 class Turns final {
 public:
-    Turns(std::array<int, 3> order, int steps) : m_order(order), m_steps(steps) {}
+    Turns(std::vector<int> order, int steps, bool endAtRemovals = false)
+        : m_order(std::move(order))
+        , m_steps(steps)
+        , m_endAtRemovals(endAtRemovals)
+        , m_done(m_order.size(), false)
+    {
+    }
 
-    void step()
+    void step(const char *call = "")
     {
         if (t_taker < 0)
             return;
         std::unique_lock lock(m_mutex);
         m_changed.wait(lock, [this] { return m_order[m_turn] == t_taker; });
+        if (m_endAtRemovals && std::strcmp(call, "unlink") == 0) {
+            advance();
+            m_changed.notify_all();
+            m_changed.wait(lock, [this] { return m_order[m_turn] == t_taker; });
+        }
         if (++m_taken == m_steps)
             advance();
         m_changed.notify_all();
@@ -191,7 +207,7 @@ public:
     void finished()
     {
         const std::scoped_lock lock(m_mutex);
-        m_done[t_taker] = true;
+        m_done[size_t(t_taker)] = true;
         if (m_order[m_turn] == t_taker)
             advance();
         m_changed.notify_all();
@@ -202,18 +218,20 @@ private:
     void advance()
     {
         m_taken = 0;
-        for (int next = 1; next <= 3; ++next) {
-            if (!m_done[m_order[(m_turn + next) % 3]]) {
-                m_turn = (m_turn + next) % 3;
+        const size_t takers = m_order.size();
+        for (size_t next = 1; next <= takers; ++next) {
+            if (!m_done[size_t(m_order[(m_turn + next) % takers])]) {
+                m_turn = (m_turn + next) % takers;
                 return;
             }
         }
     }
-    std::array<int, 3> m_order;
+    std::vector<int> m_order;
     int m_steps;
-    int m_turn = 0;
+    bool m_endAtRemovals;
+    size_t m_turn = 0;
     int m_taken = 0;
-    std::array<bool, 3> m_done{};
+    std::vector<bool> m_done;
     std::mutex m_mutex;
     std::condition_variable m_changed;
 };
@@ -241,13 +259,18 @@ thread_local Fault t_fault;
 thread_local FileSystemKind t_kind;
 thread_local int t_faultCalls = 0; // calls of the faulted call counted so far
 thread_local int t_calls = 0;      // every call on the folder, to tell a spin
+// A stop given at the lock's `t_stopAtCall`-th call on the folder: patience
+// counted in the lock's steps, not in milliseconds a loaded machine can eat.
+thread_local const CancellationToken *t_stopAfterCalls = nullptr;
+thread_local int t_stopAtCall = 0;
 
 // The fault's answer for a call on `path`, counted: 0 lets it run.
 int faultFor(const char *call, const QByteArray &path)
 {
     if (t_folder.isEmpty() || !path.startsWith(t_folder))
         return 0;
-    ++t_calls;
+    if (++t_calls == t_stopAtCall && t_stopAfterCalls)
+        t_stopAfterCalls->cancel();
     if (std::strcmp(call, t_fault.call) != 0)
         return 0;
     ++t_faultCalls;
@@ -326,8 +349,8 @@ int lstat(const char *path, struct stat *st) noexcept
     if (const int error = faultFor("lstat", QByteArray(path)))
         return answer(error);
     const int answered = real<int (*)(const char *, struct stat *)>("lstat")(path, st);
-    if (answered == 0 && g_lstatAnswer)
-        g_lstatAnswer(path, st);
+    if (answered == 0 && g_lookAnswer)
+        g_lookAnswer(path, st, false);
     return answered;
 }
 
@@ -379,24 +402,63 @@ int fstat(int fd, struct stat *st) noexcept
         return answer(error);
     const int answered = real<int (*)(int, struct stat *)>("fstat")(fd, st);
     st->st_mtim.tv_sec += time_t(g_fstatClockAhead);
+    if (answered == 0 && g_lookAnswer)
+        g_lookAnswer(pathOf(fd).constData(), st, false);
     return answered;
+}
+
+// A look by name answers as lstat does, and one at an open file as fstat.
+int statx(int folder, const char *path, int flags, unsigned mask, struct statx *sx) noexcept
+{
+    const bool openFile = (flags & AT_EMPTY_PATH) != 0 && path[0] == '\0';
+    const QByteArray named = openFile ? pathOf(folder) : QByteArray(path);
+    if (const int error = faultFor(openFile ? "fstat" : "lstat", named))
+        return answer(error);
+    if (const int error = openFile && g_beforeFstat ? g_beforeFstat(folder) : 0)
+        return answer(error);
+    const int answered = real<int (*)(int, const char *, int, unsigned, struct statx *)>("statx")(folder, path, flags,
+                                                                                                  mask, sx);
+    if (answered != 0)
+        return answered;
+    if (openFile)
+        sx->stx_mtime.tv_sec += g_fstatClockAhead;
+    if (g_lookAnswer) {
+        struct stat st {};
+        st.st_dev = makedev(sx->stx_dev_major, sx->stx_dev_minor);
+        st.st_ino = ino_t(sx->stx_ino);
+        st.st_size = off_t(sx->stx_size);
+        st.st_mtim = {time_t(sx->stx_mtime.tv_sec), long(sx->stx_mtime.tv_nsec)};
+        g_lookAnswer(named.constData(), &st, (flags & AT_STATX_FORCE_SYNC) != 0);
+        sx->stx_dev_major = major(st.st_dev);
+        sx->stx_dev_minor = minor(st.st_dev);
+        sx->stx_ino = st.st_ino;
+        sx->stx_size = st.st_size;
+        sx->stx_mtime = {st.st_mtim.tv_sec, unsigned(st.st_mtim.tv_nsec), 0};
+    }
+    return 0;
 }
 
 } // extern "C"
 
 // Where the file system has no second names (FAT answers EPERM, others
 // EOPNOTSUPP or ENOSYS) the lock is renamed whole to its name by a rename
-// that refuses to replace, or where there is none either (EINVAL) made,
-// flocked, then written: it is taken and let go as anywhere, a holder's is
-// waited for, and an empty file there, which may be a lock being made, is
-// waited for a few seconds.
+// that refuses to replace, or where there is none either (its flag refused
+// with EINVAL, EOPNOTSUPP or ENOSYS) made, flocked, then written: it is taken
+// and let go as anywhere, a holder's is waited for, and an empty file there,
+// which may be a lock being made, is waited for a few seconds.
 TEST(LockCalls, WithoutSecondNamesTheLockIsMadeThenWrittenAndAnEmptyOneIsWaitedForAMoment)
 {
-    for (const int refusal : {EPERM, EOPNOTSUPP, ENOSYS, EINVAL}) {
-        SCOPED_TRACE(refusal);
-        const int linkRefusal = refusal == EINVAL ? EPERM : refusal;
+    const struct {
+        int linkRefusal;
+        int renameRefusal; // 0: the rename works
+    } refusals[] = {{EPERM, 0}, {EOPNOTSUPP, 0}, {ENOSYS, 0}, {EPERM, EINVAL}, {EPERM, EOPNOTSUPP}, {EPERM, ENOSYS}};
+    for (const auto [linkRefusal, renameRefusal] : refusals) {
+        SCOPED_TRACE(
+            QStringLiteral("links refused with %1, renames with %2").arg(linkRefusal).arg(renameRefusal).toStdString());
         const Answering noLinks([linkRefusal](const char *, const char *) { return answer(linkRefusal); });
-        g_rename = refusal == EINVAL ? Call(noRename) : Call();
+        g_rename = renameRefusal == 0
+                       ? Call()
+                       : Call([renameRefusal](const char *, const char *) { return answer(renameRefusal); });
         TreeBuilder tree;
         tree.folder(QStringLiteral("data"));
         const QString guarded = tree.path(QStringLiteral("data/history.json"));
@@ -454,6 +516,63 @@ TEST(LockCalls, ALinkMadeWhoseReplyWasLostIsTheLockAndOneThatMadeNothingSaysWhy)
         EXPECT_EQ(lock.error().error, error);
         EXPECT_EQ(lock.error().file, tree.path(QStringLiteral("data/history.json.lock")));
         EXPECT_EQ(entriesIn(tree.path(QStringLiteral("data"))), QStringList());
+    }
+}
+
+// A link or a rename that gives the lock its name answers ENOENT while the
+// folder and the draft stand (libfuse's rename where the name is open
+// elsewhere): no folder went, so the lock is tried again within patience and
+// taken once the call works, and said to be not made although the folder is
+// there once patience runs out. Only a folder that went is said to be gone,
+// at once.
+TEST(LockCalls, ANameNotFoundWhileItsFolderStandsIsTriedAgainAndOnlyAFolderGoneIsSaidGone)
+{
+    enum class Folder { standsForAWhile, standsAlways, goes };
+    for (const bool links : {true, false}) {
+        for (const Folder folder : {Folder::standsForAWhile, Folder::standsAlways, Folder::goes}) {
+            SCOPED_TRACE(
+                QStringLiteral("%1, folder %2").arg(links ? "links" : "rename").arg(int(folder)).toStdString());
+            TreeBuilder tree;
+            tree.folder(QStringLiteral("data"));
+            const QString guarded = tree.path(QStringLiteral("data/history.json"));
+            const QString lockPath = guarded + QStringLiteral(".lock");
+            int calls = 0;
+            const auto notFound = [&](const char *from, const char *to, const Call &real) {
+                if (to != QFile::encodeName(lockPath))
+                    return real(from, to);
+                if (++calls > 3 && folder == Folder::standsForAWhile)
+                    return real(from, to);
+                if (folder == Folder::goes) {
+                    ::unlink(from);
+                    QDir(tree.path(QStringLiteral("data"))).removeRecursively();
+                }
+                return answer(ENOENT);
+            };
+            const Answering linking(
+                [&](const char *from, const char *to) { return links ? notFound(from, to, realLink) : answer(EPERM); });
+            g_rename = [&](const char *from, const char *to) { return notFound(from, to, realRename); };
+            const auto lock = CreationLock::acquire(guarded, brief);
+            g_rename = {};
+            switch (folder) {
+            case Folder::standsForAWhile:
+                ASSERT_TRUE(lock) << int(lock.error().kind);
+                EXPECT_EQ(calls, 4);
+                break;
+            case Folder::standsAlways:
+                ASSERT_FALSE(lock);
+                EXPECT_EQ(lock.error().kind, Kind::cannotName);
+                EXPECT_EQ(lock.error().error, ENOENT);
+                EXPECT_EQ(lock.error().file, lockPath);
+                EXPECT_GT(calls, 1) << "not tried again";
+                break;
+            case Folder::goes:
+                ASSERT_FALSE(lock);
+                EXPECT_EQ(lock.error().kind, Kind::cannotMake);
+                EXPECT_EQ(lock.error().error, ENOENT);
+                EXPECT_EQ(calls, 1);
+                break;
+            }
+        }
     }
 }
 
@@ -538,7 +657,7 @@ TEST(LockCalls, ThreeTakersOfOneGoneLockInEveryOrderLeaveOneHolder)
                 tree.file(QStringLiteral("data/history.json.lock"), setup.linksWork ? goneHolder() : QByteArray());
                 const QString guarded = tree.path(QStringLiteral("data/history.json"));
                 ASSERT_TRUE(ageBy(guarded + QStringLiteral(".lock"), 60));
-                Turns turns(order, steps);
+                Turns turns({order.begin(), order.end()}, steps);
                 g_beforeStep = [&turns](const char *) { turns.step(); };
                 std::mutex holding;
                 std::condition_variable allTried;
@@ -569,6 +688,109 @@ TEST(LockCalls, ThreeTakersOfOneGoneLockInEveryOrderLeaveOneHolder)
         } while (std::next_permutation(order.begin(), order.end()));
     }
     g_rename = {};
+}
+
+// Two takers of one gone lock behind a gone `.break` (a kill left both), each
+// turn of theirs ending at a removal, so that each one's look comes before
+// the other's removal: at every level (the lock, its `.break`, the `.break`'s
+// own) a taker removes only while it holds the next level, and one holds the
+// lock in the end. So with links, the rename or the lock made in place, and
+// flocks shared, granted at once (two machines over sshfs) or refused (NFS
+// without its lock daemon).
+TEST(LockCalls, TwoTakersBehindGoneBreaksInTurnsEndingAtTheirRemovalsLeaveOneHolder)
+{
+    const std::optional<int> flockAnswers[] = {std::nullopt, 0, ENOLCK};
+    for (const int made : {0, 1, 2}) {
+        const bool linksWork = made == 0;
+        const Answering links(
+            [linksWork](const char *from, const char *to) { return linksWork ? realLink(from, to) : answer(EPERM); });
+        g_rename = made == 2 ? Call(noRename) : Call();
+        for (const std::optional<int> flocks : flockAnswers) {
+            for (const bool saysNothing : {false, true}) {
+                for (const int levels : {1, 2}) {
+                    for (const int steps : {1, 1000}) {
+                        for (const std::vector<int> &order : {std::vector<int>{0, 1}, std::vector<int>{1, 0}}) {
+                            SCOPED_TRACE(QStringLiteral("%1, flock %2, %3, %4 gone guards, turns of up to %5 steps "
+                                                        "from taker %6")
+                                             .arg(made == 0   ? QStringLiteral("links")
+                                                  : made == 1 ? QStringLiteral("renamed")
+                                                              : QStringLiteral("made in place"))
+                                             .arg(flocks ? QString::number(*flocks) : QStringLiteral("shared"))
+                                             .arg(saysNothing ? QStringLiteral("empty") : QStringLiteral("whole"))
+                                             .arg(levels)
+                                             .arg(steps)
+                                             .arg(order[0])
+                                             .toStdString());
+                            g_flock = [flocks](int) { return flocks; };
+                            TreeBuilder tree;
+                            const QString guarded = tree.path(QStringLiteral("data/history.json"));
+                            QString left = QStringLiteral("data/history.json.lock");
+                            for (int level = 0; level <= levels; ++level, left += QStringLiteral(".break")) {
+                                tree.file(left, saysNothing ? QByteArray() : goneHolder());
+                                ASSERT_TRUE(ageBy(tree.path(left), 60));
+                            }
+                            Turns turns(order, steps, true);
+                            g_beforeStep = [&turns](const char *call) { turns.step(call); };
+                            std::mutex holding;
+                            std::condition_variable allTried;
+                            int tried = 0;
+                            int held = 0;
+                            std::vector<std::thread> takers;
+                            for (int taker = 0; taker < 2; ++taker) {
+                                takers.emplace_back([&, taker] {
+                                    Turns::t_taker = taker;
+                                    auto lock = CreationLock::acquire(guarded, brief);
+                                    turns.finished();
+                                    Turns::t_taker = -1;
+                                    // Held until both have tried, so two holders would show.
+                                    std::unique_lock lockedHolding(holding);
+                                    held += lock ? 1 : 0;
+                                    ++tried;
+                                    allTried.notify_all();
+                                    allTried.wait(lockedHolding, [&] { return tried == 2; });
+                                });
+                            }
+                            for (std::thread &taker : takers)
+                                taker.join();
+                            g_beforeStep = {};
+                            g_flock = {};
+                            EXPECT_EQ(held, 1);
+                            EXPECT_EQ(entriesIn(tree.path(QStringLiteral("data"))), QStringList())
+                                << "nothing is left behind";
+                        }
+                    }
+                }
+            }
+        }
+    }
+    g_rename = {};
+}
+
+// Guards a kill left at every level are each taken over under the next, down
+// to the last level, which has none: one left there is waited for as one that
+// cannot be removed (too many levels), named, and kept.
+TEST(LockCalls, GoneGuardsAtEveryLevelAreRemovedButTheLastLevelsIsKept)
+{
+    for (const int levels : {3, 7, 8}) {
+        SCOPED_TRACE(levels);
+        TreeBuilder tree;
+        const QString guarded = tree.path(QStringLiteral("data/history.json"));
+        QString left = QStringLiteral("data/history.json.lock");
+        for (int level = 0; level <= levels; ++level, left += QStringLiteral(".break")) {
+            tree.file(left, goneHolder());
+            ASSERT_TRUE(ageBy(tree.path(left), 60));
+        }
+        const auto lock = CreationLock::acquire(guarded, brief);
+        if (levels < 8) {
+            ASSERT_TRUE(lock) << int(lock.error().kind) << " " << lock.error().file.toStdString();
+            continue;
+        }
+        ASSERT_FALSE(lock);
+        EXPECT_EQ(lock.error().kind, Kind::cannotRemove);
+        EXPECT_EQ(lock.error().error, EMLINK);
+        EXPECT_EQ(lock.error().file, guarded + QStringLiteral(".lock") + QStringLiteral(".break").repeated(8));
+        EXPECT_EQ(entriesIn(tree.path(QStringLiteral("data"))).size(), 9) << "nothing removed";
+    }
 }
 
 // A taker killed before any step of its takeover (what it holds goes with
@@ -781,6 +1003,50 @@ TEST(LockCalls, AHeldLockWithASecondNameWhoseLookIsCutShortIsLookedAtAgain)
     EXPECT_EQ(lock.error().holder.process, qint64(::getpid()));
 }
 
+// The same through a real mount that keeps what it saw of a name and its
+// file for twenty seconds (bindfs told to, as sshfs does): the lock, judged
+// gone as it said nothing, is replaced beside the mount by another machine's
+// whole lock as the taker makes its `.break`, with a link or the rename.
+TEST(LockCalls, ALockReplacedBehindARealMountsCachesIsReadAsItIsNowAndKept)
+{
+    for (const bool linksWork : {true, false}) {
+        SCOPED_TRACE(linksWork ? "links" : "renamed");
+        tarnel::testing::TwoMountsOfOneFolder mounts(std::nullopt, 20);
+        if (!mounts.isMounted())
+            GTEST_SKIP() << mounts.whyNot().toStdString();
+        const QString lockName = QStringLiteral("/history.json.lock");
+        const QByteArray breakPath = QFile::encodeName(mounts.first() + lockName + QStringLiteral(".break"));
+        {
+            QFile gone(mounts.folder() + lockName);
+            ASSERT_TRUE(gone.open(QIODevice::WriteOnly));
+        }
+        ASSERT_TRUE(ageBy(mounts.folder() + lockName, 60));
+        bool replaced = false;
+        const auto replacing = [&](const char *to) {
+            if (replaced || QByteArray(to) != breakPath)
+                return;
+            replaced = QFile::remove(mounts.folder() + lockName);
+            QFile theirs(mounts.folder() + lockName);
+            replaced = replaced && theirs.open(QIODevice::WriteOnly) && theirs.write(anotherMachinesHolder()) > 0;
+        };
+        const Answering links([&](const char *from, const char *to) {
+            replacing(to);
+            return linksWork ? realLink(from, to) : answer(EPERM);
+        });
+        g_rename = [&](const char *from, const char *to) {
+            replacing(to);
+            return realRename(from, to);
+        };
+        const auto lock = CreationLock::acquire(mounts.first() + QStringLiteral("/history.json"), brief);
+        g_rename = {};
+        ASSERT_TRUE(replaced);
+        ASSERT_FALSE(lock) << "another machine's lock was taken over";
+        EXPECT_EQ(lock.error().kind, Kind::held);
+        EXPECT_EQ(lock.error().holder.host, QStringLiteral("elsewhere"));
+        EXPECT_EQ(bytesOf(mounts.folder() + lockName), anotherMachinesHolder());
+    }
+}
+
 // Another taker removes the gone lock and makes its own as this one makes
 // its `.break`: this one removes the gone lock only while its name still
 // names it and still reads as it did. Through a FUSE mount that answers by
@@ -814,20 +1080,134 @@ TEST(LockCalls, AGoneLockIsRemovedOnlyWhileItsNameStillNamesItAndReadsAsIt)
             }
             return realLink(from, to);
         });
-        g_lstatAnswer = [&](const char *path, struct stat *st) {
-            if (cached && replaced && QByteArray(path) == lockPath) {
+        g_lookAnswer = [&](const char *path, struct stat *st, bool pastCaches) {
+            if (cached && replaced && !pastCaches && QByteArray(path) == lockPath) {
                 st->st_dev = gone.st_dev;
                 st->st_ino = gone.st_ino;
             }
         };
         const auto lock = CreationLock::acquire(guarded, brief);
-        g_lstatAnswer = {};
+        g_lookAnswer = {};
         ASSERT_TRUE(replaced);
         ASSERT_FALSE(lock) << "the other's lock was removed";
         EXPECT_EQ(lock.error().kind, Kind::held);
         EXPECT_EQ(lock.error().holder.process, cached ? qint64(::getpid()) : 0);
         if (beingMade >= 0)
             ::close(beingMade);
+    }
+}
+
+// Through a mount that answers by name from its caches (bindfs 1 s, sshfs
+// 20 s), a gone lock that says nothing, replaced since by another machine's
+// whole lock, still shows the old one's inode, size and time, and a read
+// stops at the size cached: a look asks past the caches, reads the new lock
+// and keeps it, with links, the rename or the lock made in place.
+TEST(LockCalls, ALockReplacedBehindAMountsCachesIsLookedAtPastThemAndKept)
+{
+    g_flock = [](int) { return std::optional<int>(0); };
+    for (const int made : {0, 1, 2}) {
+        SCOPED_TRACE(made == 0 ? "links" : made == 1 ? "renamed" : "made in place");
+        const Answering links(
+            [made](const char *from, const char *to) { return made == 0 ? realLink(from, to) : answer(EPERM); });
+        g_rename = made == 2 ? Call(noRename) : Call();
+        TreeBuilder tree;
+        tree.file(QStringLiteral("data/history.json.lock"), QByteArray());
+        const QString guarded = tree.path(QStringLiteral("data/history.json"));
+        const QByteArray lockPath = QFile::encodeName(guarded + QStringLiteral(".lock"));
+        ASSERT_TRUE(ageBy(QFile::decodeName(lockPath), 60));
+        struct stat gone {};
+        ASSERT_EQ(::lstat(lockPath.constData(), &gone), 0);
+        ASSERT_EQ(::unlink(lockPath.constData()), 0);
+        tree.file(QStringLiteral("data/history.json.lock"), anotherMachinesHolder());
+        std::atomic<bool> cached{true};
+        g_lookAnswer = [&](const char *path, struct stat *st, bool pastCaches) {
+            if (QByteArray(path) != lockPath)
+                return;
+            if (pastCaches)
+                cached = false;
+            if (!cached)
+                return;
+            st->st_dev = gone.st_dev;
+            st->st_ino = gone.st_ino;
+            st->st_size = gone.st_size;
+            st->st_mtim = gone.st_mtim;
+        };
+        g_pread = [&](int fd) { return cached && pathOf(fd) == lockPath ? -1 : 0; };
+        const auto lock = CreationLock::acquire(guarded, brief);
+        g_lookAnswer = {};
+        g_pread = {};
+        g_rename = {};
+        ASSERT_FALSE(lock) << "another machine's lock was taken over";
+        EXPECT_EQ(lock.error().kind, Kind::held);
+        EXPECT_EQ(lock.error().holder.host, QStringLiteral("elsewhere"));
+        EXPECT_EQ(bytesOf(QFile::decodeName(lockPath)), anotherMachinesHolder());
+    }
+    g_flock = {};
+}
+
+// A gone lock that another taker replaces, as this one makes its `.break`,
+// by a file that reads the same but is not the file judged (its own, whose
+// flock it holds): the new look, which takes no flock, would judge it gone
+// by its words, and it is kept all the same, for it is another file.
+TEST(LockCalls, AGoneLockIsRemovedOnlyWhileItIsTheFileJudged)
+{
+    TreeBuilder tree;
+    tree.file(QStringLiteral("data/history.json.lock"), goneHolder());
+    const QString guarded = tree.path(QStringLiteral("data/history.json"));
+    const QByteArray lockPath = QFile::encodeName(guarded + QStringLiteral(".lock"));
+    int other = -1;
+    const Answering otherFirst([&](const char *from, const char *to) {
+        if (other < 0 && QByteArray(to) == lockPath + ".break") {
+            ::unlink(lockPath.constData());
+            other = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+            (void)real<int (*)(int, int)>("flock")(other, LOCK_EX | LOCK_NB);
+            const QByteArray same = goneHolder();
+            (void)real<ssize_t (*)(int, const void *, size_t)>("write")(other, same.constData(), size_t(same.size()));
+        }
+        return realLink(from, to);
+    });
+    const auto lock = CreationLock::acquire(guarded, brief);
+    ASSERT_GE(other, 0);
+    EXPECT_FALSE(lock) << "another's file was removed as the one judged";
+    EXPECT_EQ(bytesOf(QFile::decodeName(lockPath)), goneHolder());
+    struct stat kept {
+    }, open{};
+    EXPECT_EQ(::lstat(lockPath.constData(), &kept), 0);
+    EXPECT_EQ(::fstat(other, &open), 0);
+    EXPECT_EQ(kept.st_ino, open.st_ino);
+    ::close(other);
+}
+
+// A removal that answers success while the name stays (a faulty mount) is
+// counted like any pass: after a few in a row the lock is waited for as one
+// that cannot be removed, within patience, and soon after the stop.
+TEST(LockCalls, ALockWhoseNameStaysAfterItsRemovalIsWaitedForNotRetriedWithoutEnd)
+{
+    for (const bool stopped : {false, true}) {
+        SCOPED_TRACE(stopped ? "stopped" : "with patience");
+        TreeBuilder tree;
+        tree.file(QStringLiteral("data/history.json.lock"), goneHolder());
+        const QString guarded = tree.path(QStringLiteral("data/history.json"));
+        const QByteArray lockPath = QFile::encodeName(guarded + QStringLiteral(".lock"));
+        int comesBack = 0;
+        // The removed name is back as the lock is made again; at the
+        // thousandth time no more, so a spinning takeover ends too.
+        const Answering staying([&](const char *from, const char *to) {
+            if (QByteArray(to) == lockPath && !QFileInfo::exists(QFile::decodeName(lockPath)) && ++comesBack <= 1000)
+                tree.file(QStringLiteral("data/history.json.lock"), goneHolder());
+            return realLink(from, to);
+        });
+        CancellationToken stop;
+        if (stopped)
+            stop.cancel();
+        const auto lock = CreationLock::acquire(guarded, stopped ? std::chrono::milliseconds(60'000) : brief, stop);
+        ASSERT_FALSE(lock);
+        EXPECT_EQ(lock.error().kind, stopped ? Kind::cancelled : Kind::cannotRemove);
+        if (!stopped) {
+            EXPECT_EQ(lock.error().error, EEXIST);
+            EXPECT_EQ(lock.error().file, QFile::decodeName(lockPath));
+        }
+        EXPECT_LT(comesBack, 100) << "made again without a pause";
     }
 }
 
@@ -851,6 +1231,57 @@ TEST(LockCalls, AGoneLockThatCannotBeRemovedIsWaitedForNotRetriedWithoutEnd)
     EXPECT_EQ(lock.error().file, QFile::decodeName(lockPath));
     EXPECT_LT(tries, 100) << "tried again without a pause";
     EXPECT_EQ(bytesOf(QFile::decodeName(lockPath)), goneHolder());
+}
+
+// A gone lock's `.break` that cannot be made (no room, a quota, too many
+// links) while the lock's own name could be: the takeover fails at once with
+// the error, naming the `.break`, made once and never again, whether the
+// `.break` is linked, renamed or made in place. The gone lock is kept.
+TEST(LockCalls, ABreakThatCannotBeMadeFailsTheTakeoverAtOnceNamingIt)
+{
+    enum class Way { links, rename, inPlace };
+    const struct {
+        Way way;
+        int error;
+    } cases[] = {{Way::links, ENOSPC},  {Way::links, EDQUOT},   {Way::links, EMLINK},  {Way::rename, ENOSPC},
+                 {Way::rename, EDQUOT}, {Way::inPlace, ENOSPC}, {Way::inPlace, EDQUOT}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(QStringLiteral("way %1, error %2").arg(int(c.way)).arg(c.error).toStdString());
+        TreeBuilder tree;
+        tree.file(QStringLiteral("data/history.json.lock"), goneHolder());
+        const QString guarded = tree.path(QStringLiteral("data/history.json"));
+        const QString lockPath = guarded + QStringLiteral(".lock");
+        ASSERT_TRUE(ageBy(lockPath, 60));
+        const QByteArray breakPath = QFile::encodeName(lockPath + QStringLiteral(".break"));
+        int breakMakings = 0;
+        const auto refuseTheBreak = [&](const char *to, const std::function<int()> &otherwise) {
+            if (to != breakPath)
+                return otherwise();
+            ++breakMakings;
+            return answer(c.error);
+        };
+        const Answering links([&](const char *from, const char *to) {
+            return refuseTheBreak(to, [&] { return c.way == Way::links ? realLink(from, to) : answer(EPERM); });
+        });
+        g_rename = [&](const char *from, const char *to) {
+            return refuseTheBreak(to, [&] { return c.way == Way::rename ? realRename(from, to) : answer(EINVAL); });
+        };
+        g_open = [&](const char *path) {
+            if (c.way != Way::inPlace || path != breakPath)
+                return 0;
+            ++breakMakings;
+            return c.error;
+        };
+        const auto lock = CreationLock::acquire(guarded, 2s);
+        g_open = {};
+        g_rename = {};
+        ASSERT_FALSE(lock);
+        EXPECT_EQ(lock.error().kind, Kind::cannotMake);
+        EXPECT_EQ(lock.error().error, c.error);
+        EXPECT_EQ(lock.error().file, QFile::decodeName(breakPath));
+        EXPECT_EQ(breakMakings, 1) << "made again";
+        EXPECT_EQ(bytesOf(lockPath), goneHolder());
+    }
 }
 
 // A holder whose lock cannot be removed as it lets go (a disk error) leaves
@@ -878,18 +1309,69 @@ TEST(LockCalls, ALockWhoseRemovalFailsAsItsHolderLetsGoSaysNothingAndIsTakenOver
     }
 }
 
+// A holder whose removal fails as it lets go finds another's lock at its
+// name meanwhile (put there by a taker on another machine, after a stall past
+// the stale time): it empties nothing but its own file, also through a mount
+// that answers by name from its caches (bindfs, sshfs), where the other's
+// lock still shows the holder's device and inode. The other's lock is as
+// long as the holder's and unlike it only in its token.
+TEST(LockCalls, AHolderWhoseRemovalFailsEmptiesNoOtherLockPutAtItsName)
+{
+    tarnel::testing::TwoMountsOfOneFolder mounts;
+    for (const bool throughMounts : {false, true}) {
+        SCOPED_TRACE(throughMounts ? "through two mounts" : "in one folder");
+        if (throughMounts && !mounts.isMounted())
+            GTEST_SKIP() << "in one folder only: " << mounts.whyNot().toStdString();
+        TreeBuilder tree;
+        const QString folder = throughMounts ? mounts.first() : tree.path(QStringLiteral("data"));
+        const QString otherSide = throughMounts ? mounts.second() : folder;
+        QDir().mkpath(folder);
+        const QString guarded = folder + QStringLiteral("/history.json");
+        const QByteArray lockPath = QFile::encodeName(guarded + QStringLiteral(".lock"));
+        Held holder = heldLock(guarded);
+        ASSERT_TRUE(*holder) << int(holder->error().kind);
+        QByteArray others = bytesOf(QFile::decodeName(lockPath));
+        const qsizetype token = others.indexOf("\ntoken ") + 7;
+        ASSERT_GT(token, 6);
+        others[token] = others.at(token) == 'a' ? 'b' : 'a';
+        const QString put = otherSide + QStringLiteral("/other");
+        g_unlink = [&](const char *path) {
+            if (path != lockPath)
+                return 0;
+            QFile other(put);
+            if (!other.open(QIODevice::WriteOnly) || other.write(others) < 0)
+                return EIO;
+            other.close();
+            return ::rename(QFile::encodeName(put).constData(),
+                            QFile::encodeName(otherSide + QStringLiteral("/history.json.lock")).constData())
+                           == 0
+                       ? EIO
+                       : errno;
+        };
+        holder.reset();
+        g_unlink = {};
+        EXPECT_EQ(bytesOf(otherSide + QStringLiteral("/history.json.lock")), others) << "another's lock emptied";
+        QFile::remove(otherSide + QStringLiteral("/history.json.lock"));
+    }
+}
+
 // Where links are refused, the lock is made and then flocked. A maker held up
 // between the two while a taker judges the empty file a leftover and takes it
 // over finds, once it has its flock, that the name no longer names its file:
-// it looks again and waits for the taker's lock. Where there are no flocks,
-// a maker whose description then fails to be written removes only its own
+// it looks again and waits for the taker's lock, also through a mount whose
+// caches still show its own file at the name. Where there are no flocks, a
+// maker whose description then fails to be written removes only its own
 // file, never the taker's lock.
 TEST(LockCalls, AMakerHeldUpBeforeItsFlockNeverHoldsTheLockWithItsTaker)
 {
     const Answering noLinks([](const char *, const char *) { return answer(EPERM); });
     g_rename = noRename;
-    for (const bool flocks : {true, false}) {
-        SCOPED_TRACE(flocks ? "held before its flock" : "no flocks, held before its write, which fails");
+    for (const int scene : {0, 1, 2}) {
+        const bool flocks = scene != 2;
+        const bool cached = scene == 1;
+        SCOPED_TRACE(scene == 0 ? "held before its flock"
+                     : cached   ? "held before its flock, its own file still cached at the name"
+                                : "no flocks, held before its write, which fails");
         TreeBuilder tree;
         tree.folder(QStringLiteral("data"));
         const QString guarded = tree.path(QStringLiteral("data/history.json"));
@@ -899,11 +1381,13 @@ TEST(LockCalls, AMakerHeldUpBeforeItsFlockNeverHoldsTheLockWithItsTaker)
         std::condition_variable changed;
         bool heldUp = false;
         bool released = false;
+        struct stat own {};
         // Holds the maker at its lock's call until released, then lets it run.
         const auto holdUp = [&](int fd) {
             if (!t_maker || pathOf(fd) != lockPath)
                 return false;
             std::unique_lock lock(mutex);
+            (void)real<int (*)(int, struct stat *)>("fstat")(fd, &own);
             heldUp = true;
             changed.notify_all();
             changed.wait(lock, [&] { return released; });
@@ -916,6 +1400,12 @@ TEST(LockCalls, AMakerHeldUpBeforeItsFlockNeverHoldsTheLockWithItsTaker)
             return std::nullopt;
         };
         g_write = [&, flocks](int fd) { return !flocks && holdUp(fd) ? ENOSPC : 0; };
+        g_lookAnswer = [&](const char *path, struct stat *st, bool pastCaches) {
+            if (cached && t_maker && !pastCaches && QByteArray(path) == lockPath) {
+                st->st_dev = own.st_dev;
+                st->st_ino = own.st_ino;
+            }
+        };
         std::optional<Result<CreationLock, LockFailure>> made;
         std::thread maker([&] {
             t_maker = true;
@@ -942,6 +1432,65 @@ TEST(LockCalls, AMakerHeldUpBeforeItsFlockNeverHoldsTheLockWithItsTaker)
         }
         g_flock = {};
         g_write = {};
+        g_lookAnswer = {};
+        EXPECT_EQ(entriesIn(tree.path(QStringLiteral("data"))), QStringList());
+    }
+    g_rename = {};
+}
+
+// The same maker, held up before its flock while the taker goes first: the
+// taker takes the empty file over, records and lets go, so the maker's name is
+// gone by the time it has its flock. Its name gone is no error of the disk:
+// the maker looks again and takes the lock, with flocks and without.
+TEST(LockCalls, AMakerInPlaceWhoseNameWentBeforeItsFlockTakesTheLockOnceTheTakerIsDone)
+{
+    const Answering noLinks([](const char *, const char *) { return answer(EPERM); });
+    g_rename = noRename;
+    for (const bool flocks : {true, false}) {
+        SCOPED_TRACE(flocks ? "flocks shared" : "no flocks");
+        TreeBuilder tree;
+        tree.folder(QStringLiteral("data"));
+        const QString guarded = tree.path(QStringLiteral("data/history.json"));
+        const QByteArray lockPath = QFile::encodeName(guarded + QStringLiteral(".lock"));
+        static thread_local bool t_maker = false;
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool heldUp = false;
+        bool released = false;
+        g_flock = [&, flocks](int fd) -> std::optional<int> {
+            if (t_maker && pathOf(fd) == lockPath) {
+                std::unique_lock lock(mutex);
+                heldUp = true;
+                changed.notify_all();
+                changed.wait(lock, [&] { return released; });
+            }
+            return flocks ? std::nullopt : std::optional<int>(ENOLCK);
+        };
+        std::optional<Result<CreationLock, LockFailure>> made;
+        std::thread maker([&] {
+            t_maker = true;
+            made.emplace(CreationLock::acquire(guarded, brief));
+        });
+        {
+            std::unique_lock lock(mutex);
+            changed.wait(lock, [&] { return heldUp; });
+        }
+        ASSERT_TRUE(ageBy(QFile::decodeName(lockPath), 60)) << "older than a lock being made";
+        {
+            const auto taker = CreationLock::acquire(guarded, brief);
+            ASSERT_TRUE(taker) << int(taker.error().kind);
+        }
+        ASSERT_FALSE(QFileInfo::exists(QFile::decodeName(lockPath))) << "the taker let go";
+        {
+            const std::scoped_lock lock(mutex);
+            released = true;
+            changed.notify_all();
+        }
+        maker.join();
+        g_flock = {};
+        ASSERT_TRUE(*made) << int(made->error().kind) << " with " << made->error().error;
+        EXPECT_TRUE(bytesOf(QFile::decodeName(lockPath)).startsWith("tarnel-lock 2\n"));
+        made.reset();
         EXPECT_EQ(entriesIn(tree.path(QStringLiteral("data"))), QStringList());
     }
     g_rename = {};
@@ -1079,6 +1628,9 @@ std::vector<FaultCase> everyFaultCase()
 }
 
 constexpr std::chrono::milliseconds faultPatience{12};
+// The steps within which a fault met once is waited through: a few passes of
+// the lock, far from a spin.
+constexpr int stepsForAFaultMetOnce = 1000;
 
 // Runs one case in this thread: what is wrong with what the lock did, or
 // nothing.
@@ -1104,12 +1656,17 @@ QString runFaultCase(const FaultCase &c, const QString &root)
     CancellationToken stop;
     if (c.stopped)
         stop.cancel();
-    const std::chrono::milliseconds patience = c.stopped ? std::chrono::milliseconds(60'000) : faultPatience;
+    // Whether a fault met once was retried is told by the lock's steps: its
+    // patience is long, and its stop comes only after many of its calls.
+    const bool metOnce = !c.fault.always && !c.stopped && c.scene != Scene::live;
+    const std::chrono::milliseconds patience = c.stopped || metOnce ? std::chrono::milliseconds(60'000) : faultPatience;
 
     t_fault = c.fault;
     t_kind = c.kind;
     t_faultCalls = 0;
     t_calls = 0;
+    t_stopAfterCalls = metOnce ? &stop : nullptr;
+    t_stopAtCall = stepsForAFaultMetOnce;
     t_folder = QFile::encodeName(tree.path(QStringLiteral("data"))) + '/';
     const auto started = std::chrono::steady_clock::now();
     std::optional<Result<CreationLock, LockFailure>> lock;
@@ -1120,10 +1677,12 @@ QString runFaultCase(const FaultCase &c, const QString &root)
     const LockFailure failure = took_ ? LockFailure{} : lock->error();
     lock.reset(); // let go while the call still fails
     t_folder.clear();
+    t_stopAfterCalls = nullptr;
 
     QStringList wrong;
-    // Patience, and a pause past it; the stop before the first pause.
-    if (took > (c.stopped ? std::chrono::milliseconds(0) : patience) + std::chrono::milliseconds(800))
+    // Patience, and a pause past it; the stop before the first pause. A fault
+    // met once is bounded by the lock's steps instead, below.
+    if (!metOnce && took > (c.stopped ? std::chrono::milliseconds(0) : patience) + std::chrono::milliseconds(800))
         wrong << QStringLiteral("took %1 ms").arg(std::chrono::duration_cast<std::chrono::milliseconds>(took).count());
     if (calls > 1500)
         wrong << QStringLiteral("spun: %1 calls").arg(calls);
@@ -1148,8 +1707,19 @@ QString runFaultCase(const FaultCase &c, const QString &root)
             if (error != EWOULDBLOCK && error != faulted)
                 wrong << QStringLiteral("said held, unreadable with %1").arg(error);
             break;
+        case Kind::heldUpByALook:
+            // Its own lock, made in place, whose flock the fault says is held.
+            if (faulted != EWOULDBLOCK || error != EWOULDBLOCK)
+                wrong << QStringLiteral("said held up by a look with %1").arg(error);
+            break;
+        case Kind::cannotName:
+            if (faulted != ENOENT || error != ENOENT)
+                wrong << QStringLiteral("said its name not found with %1").arg(error);
+            break;
         case Kind::cancelled:
-            if (!c.stopped)
+            if (metOnce)
+                wrong << QStringLiteral("not taken within %1 calls").arg(stepsForAFaultMetOnce);
+            else if (!c.stopped)
                 wrong << QStringLiteral("said cancelled");
             break;
         case Kind::cannotMake:
@@ -1162,7 +1732,7 @@ QString runFaultCase(const FaultCase &c, const QString &root)
             wrong << QStringLiteral("said %1 of what is a lock").arg(int(failure.kind));
         }
         // A fault met once is waited through, or refused with its error.
-        if (!c.fault.always && !c.stopped && c.scene != Scene::live && failure.kind != Kind::cannotMake)
+        if (metOnce && failure.kind != Kind::cannotMake)
             wrong << QStringLiteral("gave up on a fault met once: %1 with %2").arg(int(failure.kind)).arg(error);
     }
     holder.reset();
@@ -1255,6 +1825,12 @@ TEST(LockCalls, ALockIsJudgedByItsProcesssStartAndOnlyAWholeDescriptionNamesAHol
         {"a live holder's lock older than its process", live, 24 * 60 * 60, false},
         {"another machine's lock cut inside its last line", anotherMachinesHolder().chopped(2), 60, true},
         {"another machine's whole lock", anotherMachinesHolder(), 60, false},
+        // A look reads a bound's worth: one that goes on is no lock being written.
+        {"another machine's lock with a mebibyte after its description",
+         anotherMachinesHolder() + QByteArray(1 << 20, 'x'), 60, false},
+        {"a lock naming no one within what a look reads", "tarnel-lock 2\n" + QByteArray(1 << 20, 'x'), 60, false},
+        {"a lock naming no one within what a look reads, stale", "tarnel-lock 2\n" + QByteArray(1 << 20, 'x'),
+         qint64(CreationLock::staleAfter.count()) + 60, true},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -1306,7 +1882,7 @@ TEST(LockCalls, AMakerInPlaceWaitsForALookersFlockOnlyWithinPatienceAndStop)
         g_flock = {};
         const auto lock = result.get();
         ASSERT_FALSE(lock);
-        EXPECT_EQ(lock.error().kind, stopped ? Kind::cancelled : Kind::held);
+        EXPECT_EQ(lock.error().kind, stopped ? Kind::cancelled : Kind::heldUpByALook);
         EXPECT_EQ(entriesIn(tree.path(QStringLiteral("data"))), QStringList()) << "its own name removed";
     }
     g_rename = {};
@@ -1375,7 +1951,7 @@ TEST(LockCalls, AHistoryStoreClosesWithinASecondWhateverItsLockWaitsFor)
         const auto faulted = [&](Met met, const QByteArray &path) {
             return faulting && c.met == met && path == lockPath ? c.error : 0;
         };
-        g_lstatAnswer = [&](const char *path, struct stat *) {
+        g_lookAnswer = [&](const char *path, struct stat *, bool) {
             if (path == lockPath)
                 ++looks;
         };
@@ -1426,7 +2002,7 @@ TEST(LockCalls, AHistoryStoreClosesWithinASecondWhateverItsLockWaitsFor)
         EXPECT_GE(closingMs, 0);
         EXPECT_LT(closingMs, 1000) << "the store waited for its lock while it closed";
         ASSERT_TRUE(recording.isFinished());
-        g_lstatAnswer = {};
+        g_lookAnswer = {};
         g_open = {};
         g_pread = {};
         g_beforeFstat = {};

@@ -85,10 +85,10 @@ TEST(SessionTexts, failuresCarryTheErrorAsWritten)
          "Another process is saving the file: /d/h.lock is being made by another process."},
         {storefiles::lockFailureText({Kind::held, QStringLiteral("/d/h.lock"), EIO, {}}, QStringLiteral("/d")),
          "Another process is saving the file: /d/h.lock is held by another process and cannot be read "
-         "(Input/output error)."},
+         "(Input/output error). It is kept, and the file can be saved again once that process lets go of it."},
         {storefiles::lockFailureText({Kind::held, QStringLiteral("/d/h.lock"), ESTALE, {}}, QStringLiteral("/d")),
          "Another process is saving the file: /d/h.lock is held by another process and cannot be read "
-         "(Stale file handle)."},
+         "(Stale file handle). It is kept, and the file can be saved again once that process lets go of it."},
         {storefiles::lockFailureText(refused(Kind::notARegularFile), QStringLiteral("/d")),
          "/d/h.lock is not a regular file. Remove it, and the file can be saved again."},
         {storefiles::lockFailureText(refused(Kind::ofAnotherUser), QStringLiteral("/d")),
@@ -118,6 +118,12 @@ TEST(SessionTexts, failuresCarryTheErrorAsWritten)
          "The file could not be locked against other processes: /d/h.lock was left by a process that has ended but "
          "cannot be removed (Device or resource busy). It is kept, and the file can be saved again once it can be "
          "removed."},
+        {storefiles::lockFailureText(refused(Kind::heldUpByALook, EWOULDBLOCK), QStringLiteral("/d")),
+         "The file could not be locked against other processes: the lock this process is making, /d/h.lock, is "
+         "held up by another process looking at it. The file can be saved again once that look ends."},
+        {storefiles::lockFailureText(refused(Kind::cannotName, ENOENT), QStringLiteral("/d")),
+         "The file could not be locked against other processes: /d/h.lock cannot be made in /d, although that "
+         "folder is there (No such file or directory). The file can be saved again once it can be made."},
         {storefiles::lockFailureText(refused(Kind::cancelled, ECANCELED), QStringLiteral("/d")),
          "The file could not be locked against other processes: Operation canceled."},
         {storefiles::writeRefusalText(EDQUOT, QStringLiteral("/d/h.json"), QStringLiteral("/d")),

@@ -12,8 +12,11 @@ namespace tarnel::platform::posix {
 int writeAll(int fd, const char *data, qint64 left);
 
 // The file's exclusive lock (flock), waiting for it or not: 0, EWOULDBLOCK
-// while another holds it, ENOLCK where the file system has no such locks.
-int lockExclusively(int fd, bool wait);
+// while another holds it, ENOLCK where the file system has no such locks,
+// or the error. A signal's interruption is no answer. `callError`, where
+// given, gets the call's own answer, for words that tell a file system
+// without locks (EINVAL, EOPNOTSUPP) from one whose lock service is missing.
+int lockExclusively(int fd, bool wait, int *callError = nullptr);
 
 // The name of a temporary of the file `name` in its folder:
 // ".<name>.tarnel-tmp-" and sixteen random letters and digits.

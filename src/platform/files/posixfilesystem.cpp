@@ -73,13 +73,15 @@ int writeAll(int fd, const char *data, qint64 left)
     return 0;
 }
 
-int lockExclusively(int fd, bool wait)
+int lockExclusively(int fd, bool wait, int *callError)
 {
     for (;;) {
         if (::flock(fd, LOCK_EX | (wait ? 0 : LOCK_NB)) == 0)
             return 0;
         if (errno == EINTR)
             continue;
+        if (callError)
+            *callError = errno;
         if (errno == EOPNOTSUPP || errno == ENOLCK || errno == EINVAL)
             return ENOLCK;
         return errno == EAGAIN ? EWOULDBLOCK : errno;

@@ -16,10 +16,14 @@
 #include <cstdlib>
 #include <ctime>
 #include <optional>
+#include <utility>
 
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
+#if defined(__linux__)
+#include <sys/sysmacros.h>
+#endif
 #include <unistd.h>
 
 namespace tarnel::platform {
@@ -34,6 +38,24 @@ constexpr qint64 makingSeconds = 5;
 // How far a process's start and a lock's time, read from two clocks with
 // whole seconds (FAT keeps two), may seem apart and still be one moment.
 constexpr qint64 clocksApartSeconds = 3;
+// What Draft::place answers, apart from the errors, where giving the name
+// answered ENOENT while the draft stood in its folder: no folder went.
+constexpr int notFoundBesideTheDraft = -ENOENT;
+// How much of a lock a look reads: a description is far shorter, so one that
+// goes on past it is judged by the lines read whole.
+constexpr qsizetype lookBytes = 1024;
+// Removals that went through, in a row, before the name that stays after
+// them (a faulty mount answering success) is taken for one that cannot be
+// removed: each pass after a removal makes the lock again at once.
+constexpr int removalsInARow = 5;
+// The levels of guard under the lock: "<lock>.break", "<lock>.break.break"
+// and so on, each guarding the removal of the one above. A level is looked
+// past only when a kill left it and it is judged gone, so the recursion goes
+// no deeper than the guards a kill left in a row, and never past the last
+// level: one left there (that many kills in a row, each in a takeover of the
+// level above) has no guard to be removed under, and is waited for as one
+// that cannot be removed.
+constexpr int guardLevels = 8;
 
 // The process namespace a process number belongs to: a holder in another
 // (a container) cannot be asked about by its number.
@@ -68,15 +90,19 @@ QByteArray describeThisProcess()
 
 // A lock's contents, read once: a holder is named (its process) only when it
 // is whole, with header, process and token. One that says nothing yet is being
-// written where links are refused, or was cut short (FAT pads NUL bytes).
+// written where links are refused, or was cut short (FAT pads NUL bytes). One
+// longer than a look reads (`unread`) has not shown its end: it is judged by
+// the lines read whole, and is never one being written.
 struct Description {
     QByteArray host, machine, boot, space, started;
     qint64 process = 0;
-    bool whole = false, saysNothing = false;
+    bool whole = false, saysNothing = false, unread = false;
 };
 
-Description described(QByteArray contents)
+Description described(QByteArray contents, bool unread)
 {
+    if (unread)
+        contents.truncate(contents.lastIndexOf('\n') + 1);
     while (contents.endsWith('\0'))
         contents.chop(1);
     Description said;
@@ -98,7 +124,9 @@ Description described(QByteArray contents)
     // any line, its token's too.
     said.whole = contents.startsWith(header) && contents.endsWith('\n') && !token.isEmpty() && process.toLongLong() > 0;
     said.process = said.whole ? process.toLongLong() : 0;
-    said.saysNothing = !said.whole && (contents.startsWith(header) || QByteArray(header).startsWith(contents));
+    said.unread = unread;
+    said.saysNothing = !unread && !said.whole
+                       && (contents.startsWith(header) || QByteArray(header).startsWith(contents));
     return said;
 }
 
@@ -158,17 +186,66 @@ private:
     qint64 m_pauseMs = 1;
 };
 
+// What the file system says of `path` (a link not followed) or, where
+// `path` is empty, of the file open as `fd`, asked past the caches where
+// Linux can: a FUSE or NFS mount answering by path otherwise shows the size
+// and time it cached for the name, not those of the file now behind it, and
+// then reads no further than that size. 0 or errno.
+int lookPastCaches(const QByteArray &path, int fd, struct stat &st)
+{
+#if defined(__linux__)
+    struct statx sx {};
+    const int flags = AT_STATX_FORCE_SYNC | (path.isEmpty() ? AT_EMPTY_PATH : AT_SYMLINK_NOFOLLOW);
+    if (::statx(path.isEmpty() ? fd : AT_FDCWD, path.constData(), flags, STATX_BASIC_STATS, &sx) == 0) {
+        st = {};
+        st.st_dev = makedev(sx.stx_dev_major, sx.stx_dev_minor);
+        st.st_ino = ino_t(sx.stx_ino);
+        st.st_mode = mode_t(sx.stx_mode);
+        st.st_nlink = nlink_t(sx.stx_nlink);
+        st.st_uid = uid_t(sx.stx_uid);
+        st.st_size = off_t(sx.stx_size);
+        st.st_mtim = {time_t(sx.stx_mtime.tv_sec), long(sx.stx_mtime.tv_nsec)};
+        return 0;
+    }
+    // A kernel or a sandbox without statx.
+    if (errno != ENOSYS && errno != EPERM)
+        return errno;
+#endif
+    return (path.isEmpty() ? ::fstat(fd, &st) : ::lstat(path.constData(), &st)) == 0 ? 0 : errno;
+}
+
+// Reads the start of the file open as `fd` into `into`, as much as it holds
+// room for: what was read, or -1 with errno.
+ssize_t readStart(int fd, QByteArray &into)
+{
+    ssize_t got = 0;
+    do // a signal's interruption is no answer
+        got = ::pread(fd, into.data(), size_t(into.size()), 0);
+    while (got < 0 && errno == EINTR);
+    return got;
+}
+
+// A file's time, to the nanosecond where the file system keeps it.
+std::pair<qint64, qint64> timeOf(const struct stat &st)
+{
+#if defined(__APPLE__)
+    return {qint64(st.st_mtimespec.tv_sec), qint64(st.st_mtimespec.tv_nsec)};
+#else
+    return {qint64(st.st_mtim.tv_sec), qint64(st.st_mtim.tv_nsec)};
+#endif
+}
+
 // Whether `path` names the file `st` describes, or the one open as `fd`.
 bool names(const QByteArray &path, const struct stat &st)
 {
     struct stat named {};
-    return ::lstat(path.constData(), &named) == 0 && named.st_dev == st.st_dev && named.st_ino == st.st_ino;
+    return lookPastCaches(path, -1, named) == 0 && named.st_dev == st.st_dev && named.st_ino == st.st_ino;
 }
 
 bool names(const QByteArray &path, int fd)
 {
     struct stat open {};
-    return ::fstat(fd, &open) == 0 && names(path, open);
+    return lookPastCaches({}, fd, open) == 0 && names(path, open);
 }
 
 // Whether `path` still names the file open as `fd`: 0, EEXIST where it names
@@ -177,10 +254,10 @@ int stillNames(const QByteArray &path, int fd)
 {
     struct stat open {
     }, named{};
-    if (::fstat(fd, &open) != 0)
-        return errno;
-    if (::lstat(path.constData(), &named) != 0)
-        return errno == ENOENT ? EEXIST : errno;
+    if (const int error = lookPastCaches({}, fd, open))
+        return error;
+    if (const int error = lookPastCaches(path, -1, named))
+        return error == ENOENT ? EEXIST : error;
     return named.st_dev == open.st_dev && named.st_ino == open.st_ino ? 0 : EEXIST;
 }
 
@@ -207,17 +284,19 @@ struct Standing {
     // looking, which is no evidence that its holder is gone.
     int lookAt(const QByteArray &path, bool flocking = true)
     {
-        if (::lstat(path.constData(), &st) != 0)
-            return errno;
+        if (const int error = lookPastCaches(path, -1, st))
+            return error;
         seen = true;
         if (!S_ISREG(st.st_mode))
             return 0;
         do // a signal's interruption is no answer
             fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
         while (fd < 0 && errno == EINTR);
-        // Through FUSE a file removed while open answers ENOENT to fstat.
-        if (fd < 0 || ::fstat(fd, &st) != 0)
+        if (fd < 0)
             return errno;
+        // Through FUSE a file removed while open answers ENOENT to fstat.
+        if (const int error = lookPastCaches({}, fd, st))
+            return error;
         if (!S_ISREG(st.st_mode))
             return 0;
         // Read once the flock is the taker's: a holder writes before it lets go.
@@ -225,22 +304,31 @@ struct Standing {
         flockHeld = locked == EWOULDBLOCK;
         if (locked != 0 && locked != EWOULDBLOCK && locked != ENOLCK)
             return locked;
-        contents.resize(1024);
-        ssize_t got = 0;
-        do
-            got = ::pread(fd, contents.data(), size_t(contents.size()), 0);
-        while (got < 0 && errno == EINTR);
+        // One byte past the bound tells a lock that goes on past it.
+        contents.resize(lookBytes + 1);
+        const ssize_t got = readStart(fd, contents);
         struct stat after {};
-        if (got < 0 || ::fstat(fd, &after) != 0)
+        if (got < 0)
             return errno;
+        if (const int error = lookPastCaches({}, fd, after))
+            return error;
         // One removed meanwhile (its holder let go) is no longer the lock, and
         // what was read of it may be anything: FAT through FUSE gives zeros.
         if (after.st_nlink == 0)
             return ENOENT;
-        contents.truncate(got);
-        said = described(contents);
+        const bool unread = got > lookBytes;
+        contents.truncate(std::min<qsizetype>(got, lookBytes));
+        said = described(contents, unread);
         // Less than the file holds: a look cut short, to be made again.
-        return got < std::min<qint64>(after.st_size, 1024) ? EAGAIN : 0;
+        return got < std::min<qint64>(after.st_size, lookBytes + 1) ? EAGAIN : 0;
+    }
+
+    // Whether `again`, a look made anew, reads exactly what this one read: the
+    // same file, size, time and contents.
+    bool readsAs(const Standing &again) const
+    {
+        return again.seen && again.st.st_dev == st.st_dev && again.st.st_ino == st.st_ino
+               && again.st.st_size == st.st_size && timeOf(again.st) == timeOf(st) && again.contents == contents;
     }
 };
 
@@ -296,12 +384,13 @@ public:
 
     // Gives `name` to the description: 0 with the descriptor that holds its
     // flock, EEXIST while another stands there, EWOULDBLOCK when another's
-    // look held the flock of a name made in place past patience, or the
-    // error. The name comes whole in one step where the file system can: a
-    // hard link, or where it has none (FAT answers EPERM) a rename that
-    // refuses to replace, which gives the draft itself away; only where
-    // neither exists is the name made, flocked and then written, so one found
-    // unwritten is found flocked where flocks are shared.
+    // look held the flock of a name made in place past patience,
+    // notFoundBesideTheDraft, or the error. The name comes whole in one step
+    // where the file system can: a hard link, or where it has none (FAT
+    // answers EPERM) a rename that refuses to replace, which gives the draft
+    // itself away; only where neither exists is the name made, flocked and
+    // then written, so one found unwritten is found flocked where flocks are
+    // shared.
     int place(const QByteArray &name, int &fd, Waiting &waiting)
     {
         if (m_fd < 0) {
@@ -316,7 +405,7 @@ public:
                 error = 0;
             fd = m_fd;
             if (error != EPERM && error != EOPNOTSUPP && error != ENOSYS)
-                return error;
+                return notFoundUnlessGone(error);
             m_linksWork = false;
         }
         if (m_renameWorks) {
@@ -329,7 +418,7 @@ public:
                 fd = std::exchange(m_fd, -1);
             // Refused flags are how a file system (NFS, most FUSE) says it has no such rename.
             if (error != EINVAL && error != EOPNOTSUPP && error != ENOSYS)
-                return error;
+                return notFoundUnlessGone(error);
             m_renameWorks = false;
         }
         fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
@@ -360,6 +449,15 @@ public:
     }
 
 private:
+    // ENOENT from giving the draft a name is a folder gone only where the
+    // draft went with it: while the draft stands in its folder (libfuse
+    // answers a rename so where the name is open elsewhere) it is said apart,
+    // to be tried again.
+    int notFoundUnlessGone(int error) const
+    {
+        return error == ENOENT && names(m_path, m_fd) ? notFoundBesideTheDraft : error;
+    }
+
     // Flocked, still at its name (a taker held up before the flock may have
     // judged it a leftover and replaced it: EEXIST), written and synced: 0 or
     // the error. A new file's flock is held only by another's look at it,
@@ -425,23 +523,30 @@ std::optional<LockFailure> inTheWay(const QByteArray &path, Standing &standing, 
                    : stands(LockKind::held, EWOULDBLOCK);
     if (standing.st.st_nlink != 1)
         return stands(LockKind::secondName, 0);
+    // A lock that goes on past what was read and names no one cannot be told
+    // gone: kept while a holder might run, as another machine's is.
+    if (said.unread && standing.contents.startsWith(header))
+        return stale ? std::nullopt : stands(LockKind::held, EWOULDBLOCK);
     if (said.saysNothing)
         return std::abs(age) > makingSeconds ? std::nullopt : stands(LockKind::held, EWOULDBLOCK);
     return stale ? std::nullopt : stands(LockKind::unsaid, 0);
 }
 
 // Removes the file at `path` that `judged` found and judged gone, once a new
-// look judges it gone too by the same rules: a FUSE mount answering by name
-// (bindfs, sshfs) shows through the judged look whatever now has the name,
-// another's new lock as well, with the gone one's device and inode or its own
-// times. The judged look keeps its flock meanwhile, so the new look takes
-// none: a lock made anew is judged by what it says and its age. Nothing once
-// it is removed, or what stands there.
-std::optional<LockFailure> removeJudged(const QByteArray &path, const Draft &draft)
+// look reads exactly what it read and judges it gone too by the same rules:
+// a FUSE mount answering by name (bindfs, sshfs) shows through the judged
+// look whatever now has the name, another's new lock as well, and its new
+// lock may judge gone by itself (one being made in place says nothing). The
+// judged look keeps its flock meanwhile, so the new look takes none. Nothing
+// once it is removed, or what stands there.
+std::optional<LockFailure> removeJudged(const QByteArray &path, const Standing &judged, const Draft &draft)
 {
     Standing again;
     if (std::optional<LockFailure> stands = inTheWay(path, again, draft, false))
         return stands;
+    // Another file by now, gone or not: judged anew on the next pass.
+    if (!judged.readsAs(again))
+        return LockFailure{LockKind::held, QFile::decodeName(path), EWOULDBLOCK, {}};
     // One that another removed meanwhile answers ENOENT, as does a cache that
     // shows a name it cannot remove: looked at again after a pause.
     if (::unlink(path.constData()) != 0)
@@ -449,40 +554,39 @@ std::optional<LockFailure> removeJudged(const QByteArray &path, const Draft &dra
     return std::nullopt;
 }
 
-// Removes what stands at `path` once its holder is gone; otherwise answers
-// what stands there.
-std::optional<LockFailure> removeIfGone(const QByteArray &path, const Draft &draft)
-{
-    Standing standing;
-    if (std::optional<LockFailure> stands = inTheWay(path, standing, draft))
-        return stands;
-    return removeJudged(path, draft);
-}
-
 // Why a name was not given: another's look held the new file's flock past
-// patience or the stop, or the file system's error.
+// patience or the stop, the name was not found while the draft stood in its
+// folder, or the file system's error.
 LockFailure notPlaced(const QByteArray &path, int error)
 {
-    return {error == EWOULDBLOCK ? LockKind::held : LockKind::cannotMake, QFile::decodeName(path), error, {}};
+    if (error == notFoundBesideTheDraft)
+        return {LockKind::cannotName, QFile::decodeName(path), ENOENT, {}};
+    return {error == EWOULDBLOCK ? LockKind::heldUpByALook : LockKind::cannotMake, QFile::decodeName(path), error, {}};
 }
 
-// Takes over the lock at `lockPath` where its holder is gone, removing it only
-// under "<lock>.break" (one made anew is waited for): nothing once it is
-// removed, otherwise what stands at the lock or its `.break`.
-std::optional<LockFailure> takeOverIfGone(const QByteArray &lockPath, Draft &draft, Waiting &waiting)
+// Takes over what stands at `path` (the lock, or at `level` one of its
+// guards) where its holder is gone: removed only while this taker holds the
+// next level, "<path>.break", made as the lock is, and once a look made anew
+// under it reads as judged. A next level that stands is taken over the same
+// way, under the level after it, down to `guardLevels`. Nothing once
+// something was removed, otherwise what stands in the way.
+std::optional<LockFailure> takeOverIfGone(const QByteArray &path, Draft &draft, Waiting &waiting, int level = 0)
 {
-    Standing lock;
-    if (std::optional<LockFailure> stands = inTheWay(lockPath, lock, draft))
+    Standing judged;
+    if (std::optional<LockFailure> stands = inTheWay(path, judged, draft))
         return stands;
-    const QByteArray breakPath = lockPath + ".break";
+    // One at the last level has no guard to be removed under: too many levels.
+    if (level == guardLevels)
+        return LockFailure{LockKind::cannotRemove, QFile::decodeName(path), EMLINK, {}};
+    const QByteArray guardPath = path + ".break";
     int fd = -1;
-    const int placed = draft.place(breakPath, fd, waiting);
+    const int placed = draft.place(guardPath, fd, waiting);
     if (placed == EEXIST)
-        return removeIfGone(breakPath, draft);
+        return takeOverIfGone(guardPath, draft, waiting, level + 1);
     if (placed != 0)
-        return notPlaced(breakPath, placed);
-    std::optional<LockFailure> stands = removeJudged(lockPath, draft);
-    draft.unplace(breakPath, fd);
+        return notPlaced(guardPath, placed);
+    std::optional<LockFailure> stands = removeJudged(path, judged, draft);
+    draft.unplace(guardPath, fd);
     return stands;
 }
 
@@ -502,28 +606,39 @@ Result<CreationLock, LockFailure> CreationLock::acquire(const QString &guarded, 
     const QByteArray lockPath = *guardedPath + ".lock";
     const qsizetype slash = guardedPath->lastIndexOf('/');
     Waiting waiting(patience, stop);
-    Draft draft(describeThisProcess(), guardedPath->left(slash + 1), guardedPath->mid(slash + 1));
+    const QByteArray said = describeThisProcess();
+    Draft draft(said, guardedPath->left(slash + 1), guardedPath->mid(slash + 1));
     if (const int error = draft.make(waiting))
         return Failure<LockFailure>{notPlaced(lockPath, error)};
-    // Each pass ends in the lock, a refusal, a removal that went through, or
-    // a pause within patience and the stop.
-    for (;;) {
+    // Each pass ends in the lock, a refusal, a pause within patience, or a
+    // removal that went through, after which the lock is made again at once,
+    // at most `removalsInARow` - 1 times in a row (so also once patience is
+    // over). The stop is looked at on every pass.
+    for (int removals = 0;;) {
         int fd = -1;
         const int placed = draft.place(lockPath, fd, waiting);
         if (placed == 0) {
             // A `.break` a kill left, which no later takeover may need.
-            (void)removeIfGone(lockPath + ".break", draft);
-            return CreationLock(lockPath, draft.keep(fd));
+            (void)takeOverIfGone(lockPath + ".break", draft, waiting, 1);
+            return CreationLock(lockPath, draft.keep(fd), said);
         }
-        const std::optional<LockFailure> stands = placed == EEXIST ? takeOverIfGone(lockPath, draft, waiting)
-                                                                   : notPlaced(lockPath, placed);
-        if (!stands)
-            continue;
-        if (stands->kind != LockKind::held && stands->kind != LockKind::cannotLook
-            && stands->kind != LockKind::cannotRemove)
+        std::optional<LockFailure> stands = placed == EEXIST ? takeOverIfGone(lockPath, draft, waiting)
+                                                             : notPlaced(lockPath, placed);
+        // A name that stands again after each removal went through is one
+        // that cannot be removed, and waited for as one.
+        removals = stands ? 0 : removals + 1;
+        if (removals == removalsInARow) {
+            stands = LockFailure{LockKind::cannotRemove, QFile::decodeName(lockPath), EEXIST, {}};
+            removals = 0;
+        }
+        if (stands && stands->kind != LockKind::held && stands->kind != LockKind::cannotLook
+            && stands->kind != LockKind::cannotRemove && stands->kind != LockKind::heldUpByALook
+            && stands->kind != LockKind::cannotName)
             return Failure<LockFailure>{*stands};
         if (waiting.cancelled())
             return Failure<LockFailure>{{LockKind::cancelled, QFile::decodeName(lockPath), ECANCELED, {}}};
+        if (!stands)
+            continue;
         if (waiting.over())
             return Failure<LockFailure>{*stands};
         waiting.pause();
@@ -539,19 +654,24 @@ CreationLock::~CreationLock()
     // goes first; meanwhile its description names a live process. One that
     // cannot be told its own or removed (a failing disk) must not go on naming
     // this live process: emptied, it says nothing, and is taken over within
-    // seconds.
-    struct stat held {};
-    const bool own = ::fstat(m_fd, &held) == 0 && names(m_path, held);
+    // seconds. Reopened by its name for that, it is this holder's only while
+    // it reads as the description this holder wrote, token and all: through a
+    // mount that answers by name from its caches (bindfs, sshfs), another's
+    // lock put at the name meanwhile shows this one's device and inode.
+    const bool own = names(m_path, m_fd);
     if (!own)
         (void)::ftruncate(m_fd, 0);
     ::close(m_fd);
     if (!own || ::unlink(m_path.constData()) == 0)
         return;
-    const int again = ::open(m_path.constData(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const int again = ::open(m_path.constData(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (again < 0)
         return;
+    // Read past a mount's caches, as a look is.
     struct stat reopened {};
-    if (::fstat(again, &reopened) == 0 && reopened.st_dev == held.st_dev && reopened.st_ino == held.st_ino)
+    QByteArray reads(m_said.size() + 1, '\0');
+    if (lookPastCaches({}, again, reopened) == 0 && readStart(again, reads) == m_said.size()
+        && reads.startsWith(m_said))
         (void)::ftruncate(again, 0);
     ::close(again);
 }

@@ -22,9 +22,10 @@ namespace tarnel::platform {
 // start) before the file has that name, and keeps it open under a flock
 // until it removes it. One whose flock another holds, or that cannot be
 // read, is waited for; one whose holder is gone is taken over, removed only
-// under "<lock>.break" and while it is the very file judged; anything else
-// there is refused and kept. What else the lock makes has the form of the
-// guarded file's temporaries, which its saves sweep.
+// under "<lock>.break" and while it still reads as the very file judged, the
+// `.break` itself under "<lock>.break.break", and so on; anything else there
+// is refused and kept. What else the lock makes has the form of the guarded
+// file's temporaries, which its saves sweep.
 //
 // It calls the system itself, not a FileSystem: it needs hard links, flocks
 // and a file kept open, which that seam does not give.
@@ -40,17 +41,23 @@ public:
     static Result<CreationLock, LockFailure> acquire(const QString &guarded, std::chrono::milliseconds patience,
                                                      const CancellationToken &stop = CancellationToken::never());
 
-    CreationLock(CreationLock &&other) noexcept : m_path(std::move(other.m_path)), m_fd(std::exchange(other.m_fd, -1))
+    CreationLock(CreationLock &&other) noexcept
+        : m_path(std::move(other.m_path))
+        , m_fd(std::exchange(other.m_fd, -1))
+        , m_said(std::move(other.m_said))
     {
     }
     CreationLock &operator=(CreationLock &&other) = delete;
     ~CreationLock();
 
 private:
-    CreationLock(QByteArray path, int fd) : m_path(std::move(path)), m_fd(fd) {}
+    CreationLock(QByteArray path, int fd, QByteArray said) : m_path(std::move(path)), m_fd(fd), m_said(std::move(said))
+    {
+    }
 
     QByteArray m_path;
-    int m_fd = -1; // holds the flock; -1 when moved from
+    int m_fd = -1;     // holds the flock; -1 when moved from
+    QByteArray m_said; // the description it wrote, by which its file is known
 };
 
 } // namespace tarnel::platform

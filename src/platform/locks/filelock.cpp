@@ -1,5 +1,6 @@
 #include "platform/locks/filelock.h"
 
+#include "platform/files/posixcalls_p.h"
 #include "platform/locks/peeruser.h"
 
 #include <QFile>
@@ -32,26 +33,17 @@ int openWithoutBlocking(const QByteArray &path, int access)
     return fd;
 }
 
-// flock without waiting; a signal that comes during the call is no answer.
-int flockWithoutWaiting(int fd)
-{
-    int answer = -1;
-    do {
-        answer = ::flock(fd, LOCK_EX | LOCK_NB);
-    } while (answer != 0 && errno == EINTR);
-    return answer;
-}
-
 // Whether some process holds the flock of another user's lock file, as a
 // trial lock of its own (let go at once) tells; nothing where the file
 // system refused the trial.
 std::optional<bool> anotherUsersLockIsHeld(int fd)
 {
-    if (flockWithoutWaiting(fd) == 0) {
+    const int locked = posix::lockExclusively(fd, false);
+    if (locked == 0) {
         ::flock(fd, LOCK_UN);
         return false;
     }
-    return errno == EWOULDBLOCK ? std::optional(true) : std::nullopt;
+    return locked == EWOULDBLOCK ? std::optional(true) : std::nullopt;
 }
 
 using FileLockKind = FileLockRefusal::Kind;
@@ -130,8 +122,9 @@ Result<FileLock, FileLockRefusal> FileLock::acquire(const QString &lockPath)
     // Never waits: a later start asks the holder instead. Only another
     // process's lock refuses with EWOULDBLOCK; a file system that keeps no
     // locks (ENOLCK, EINVAL, …) is no holder, and is said as it is.
-    if (flockWithoutWaiting(fd) != 0)
-        return errno == EWOULDBLOCK ? lockRefused(FileLockKind::held) : lockRefused(FileLockKind::cannotLock, errno);
+    int refusal = 0;
+    if (const int locked = posix::lockExclusively(fd, false, &refusal))
+        return locked == EWOULDBLOCK ? lockRefused(FileLockKind::held) : lockRefused(FileLockKind::cannotLock, refusal);
     return lock;
 }
 

@@ -27,11 +27,18 @@ struct LockFailure {
         cannotMake,
         cannotLook,
         cannotRemove, // its holder is gone, but its removal failed
+        // This process's own: made in place, its flock held by another's
+        // look until patience or the stop ran out.
+        heldUpByALook,
+        // Its folder and the lock's draft stand, but giving the draft the
+        // name answered the error (ENOENT) until patience or the stop ran out.
+        cannotName,
     };
     Kind kind = Kind::held;
     QString file;
-    // cannotMake, cannotLook, cannotRemove: the system's errno; held:
-    // EWOULDBLOCK, or the error of reading a lock whose flock is held.
+    // cannotMake, cannotLook, cannotRemove, cannotName: the system's errno;
+    // heldUpByALook: EWOULDBLOCK; held: EWOULDBLOCK, or the error of reading
+    // a lock whose flock is held.
     int error = 0;
     LockHolder holder;
 };
