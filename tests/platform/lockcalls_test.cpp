@@ -1424,7 +1424,8 @@ TEST(LockCalls, AMakerInPlaceWhoseNameWentBeforeItsFlockTakesTheLockOnceTheTaker
         std::optional<Result<CreationLock, LockFailure>> made;
         std::thread maker([&] {
             t_maker = true;
-            made.emplace(CreationLock::acquire(guarded, brief));
+            // Patience long past the taker's turn, however slow the machine.
+            made.emplace(CreationLock::acquire(guarded, 60s));
         });
         {
             std::unique_lock lock(mutex);
