@@ -551,7 +551,8 @@ TEST(LockCalls, ANameNotFoundWhileItsFolderStandsIsTriedAgainAndOnlyAFolderGoneI
             const Answering linking(
                 [&](const char *from, const char *to) { return links ? notFound(from, to, realLink) : answer(EPERM); });
             g_rename = [&](const char *from, const char *to) { return notFound(from, to, realRename); };
-            const auto lock = CreationLock::acquire(guarded, brief);
+            // Patience that ends only where the name is never found.
+            const auto lock = CreationLock::acquire(guarded, folder == Folder::standsAlways ? brief : 60s);
             g_rename = {};
             switch (folder) {
             case Folder::standsForAWhile:
