@@ -552,7 +552,7 @@ TEST(LockCalls, ANameNotFoundWhileItsFolderStandsIsTriedAgainAndOnlyAFolderGoneI
                 [&](const char *from, const char *to) { return links ? notFound(from, to, realLink) : answer(EPERM); });
             g_rename = [&](const char *from, const char *to) { return notFound(from, to, realRename); };
             // Patience that ends only where the name is never found.
-            const auto lock = CreationLock::acquire(guarded, folder == Folder::standsAlways ? brief : 60s);
+            const auto lock = CreationLock::acquire(guarded, folder == Folder::standsForAWhile ? 60s : brief);
             g_rename = {};
             switch (folder) {
             case Folder::standsForAWhile:
