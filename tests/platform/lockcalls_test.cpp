@@ -768,8 +768,8 @@ TEST(LockCalls, TwoTakersBehindGoneBreaksInTurnsEndingAtTheirRemovalsLeaveOneHol
 }
 
 // Guards a kill left at every level are each taken over under the next, down
-// to the last level, which has none: one left there is waited for, named,
-// and kept.
+// to the last level, which has none: one left there is waited for as one that
+// cannot be removed (too many levels), named, and kept.
 TEST(LockCalls, GoneGuardsAtEveryLevelAreRemovedButTheLastLevelsIsKept)
 {
     for (const int levels : {3, 7, 8}) {
@@ -787,7 +787,8 @@ TEST(LockCalls, GoneGuardsAtEveryLevelAreRemovedButTheLastLevelsIsKept)
             continue;
         }
         ASSERT_FALSE(lock);
-        EXPECT_EQ(lock.error().kind, Kind::held);
+        EXPECT_EQ(lock.error().kind, Kind::cannotRemove);
+        EXPECT_EQ(lock.error().error, EMLINK);
         EXPECT_EQ(lock.error().file, guarded + QStringLiteral(".lock") + QStringLiteral(".break").repeated(8));
         EXPECT_EQ(entriesIn(tree.path(QStringLiteral("data"))).size(), 9) << "nothing removed";
     }
@@ -1001,6 +1002,50 @@ TEST(LockCalls, AHeldLockWithASecondNameWhoseLookIsCutShortIsLookedAtAgain)
     ASSERT_FALSE(lock);
     EXPECT_EQ(lock.error().kind, Kind::held);
     EXPECT_EQ(lock.error().holder.process, qint64(::getpid()));
+}
+
+// The same through a real mount that keeps what it saw of a name and its
+// file for twenty seconds (bindfs told to, as sshfs does): the lock, judged
+// gone as it said nothing, is replaced beside the mount by another machine's
+// whole lock as the taker makes its `.break`, with a link or the rename.
+TEST(LockCalls, ALockReplacedBehindARealMountsCachesIsReadAsItIsNowAndKept)
+{
+    for (const bool linksWork : {true, false}) {
+        SCOPED_TRACE(linksWork ? "links" : "renamed");
+        tarnel::testing::TwoMountsOfOneFolder mounts(std::nullopt, 20);
+        if (!mounts.isMounted())
+            GTEST_SKIP() << mounts.whyNot().toStdString();
+        const QString lockName = QStringLiteral("/history.json.lock");
+        const QByteArray breakPath = QFile::encodeName(mounts.first() + lockName + QStringLiteral(".break"));
+        {
+            QFile gone(mounts.folder() + lockName);
+            ASSERT_TRUE(gone.open(QIODevice::WriteOnly));
+        }
+        ASSERT_TRUE(ageBy(mounts.folder() + lockName, 60));
+        bool replaced = false;
+        const auto replacing = [&](const char *to) {
+            if (replaced || QByteArray(to) != breakPath)
+                return;
+            replaced = QFile::remove(mounts.folder() + lockName);
+            QFile theirs(mounts.folder() + lockName);
+            replaced = replaced && theirs.open(QIODevice::WriteOnly) && theirs.write(anotherMachinesHolder()) > 0;
+        };
+        const Answering links([&](const char *from, const char *to) {
+            replacing(to);
+            return linksWork ? realLink(from, to) : answer(EPERM);
+        });
+        g_rename = [&](const char *from, const char *to) {
+            replacing(to);
+            return realRename(from, to);
+        };
+        const auto lock = CreationLock::acquire(mounts.first() + QStringLiteral("/history.json"), brief);
+        g_rename = {};
+        ASSERT_TRUE(replaced);
+        ASSERT_FALSE(lock) << "another machine's lock was taken over";
+        EXPECT_EQ(lock.error().kind, Kind::held);
+        EXPECT_EQ(lock.error().holder.host, QStringLiteral("elsewhere"));
+        EXPECT_EQ(bytesOf(mounts.folder() + lockName), anotherMachinesHolder());
+    }
 }
 
 // Another taker removes the gone lock and makes its own as this one makes

@@ -48,7 +48,7 @@ void unmount(const QString &mountPoint)
 
 } // namespace
 
-TwoMountsOfOneFolder::TwoMountsOfOneFolder(std::optional<uid_t> thisUserShownAs)
+TwoMountsOfOneFolder::TwoMountsOfOneFolder(std::optional<uid_t> thisUserShownAs, int cacheSeconds)
     : m_root(std::make_unique<QTemporaryDir>())
 {
     const QString bindfs = QStandardPaths::findExecutable(QStringLiteral("bindfs"));
@@ -65,6 +65,8 @@ TwoMountsOfOneFolder::TwoMountsOfOneFolder(std::optional<uid_t> thisUserShownAs)
     QStringList options{QStringLiteral("--no-allow-other")};
     if (thisUserShownAs)
         options.append(QStringLiteral("--map=%1/%2").arg(::geteuid()).arg(*thisUserShownAs));
+    if (cacheSeconds > 0)
+        options.append(QStringLiteral("-oattr_timeout=%1,entry_timeout=%1").arg(cacheSeconds));
     for (const QString &mountPoint : {first(), second()}) {
         const QString failed = run(bindfs, options + QStringList{folder(), mountPoint});
         if (!failed.isEmpty()) {

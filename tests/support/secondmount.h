@@ -17,10 +17,12 @@ namespace tarnel::testing {
 // installed and this process may mount FUSE file systems; elsewhere
 // `isMounted` is false and says why, and the test skips. With
 // `thisUserShownAs`, both show this user's files under that owner number, as
-// NFS with squashed ids or sshfs without id mapping do.
+// NFS with squashed ids or sshfs without id mapping do. With `cacheSeconds`,
+// each keeps what it saw of a name and its file for that long (bindfs keeps
+// nothing unless told), as sshfs does for twenty.
 class TwoMountsOfOneFolder {
 public:
-    explicit TwoMountsOfOneFolder(std::optional<uid_t> thisUserShownAs = std::nullopt);
+    explicit TwoMountsOfOneFolder(std::optional<uid_t> thisUserShownAs = std::nullopt, int cacheSeconds = 0);
     ~TwoMountsOfOneFolder();
     TwoMountsOfOneFolder(const TwoMountsOfOneFolder &) = delete;
     TwoMountsOfOneFolder &operator=(const TwoMountsOfOneFolder &) = delete;

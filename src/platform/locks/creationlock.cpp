@@ -53,7 +53,8 @@ constexpr int removalsInARow = 5;
 // past only when a kill left it and it is judged gone, so the recursion goes
 // no deeper than the guards a kill left in a row, and never past the last
 // level: one left there (that many kills in a row, each in a takeover of the
-// level above) has no guard to be removed under, and is waited for.
+// level above) has no guard to be removed under, and is waited for as one
+// that cannot be removed.
 constexpr int guardLevels = 8;
 
 // The process namespace a process number belongs to: a holder in another
@@ -574,8 +575,9 @@ std::optional<LockFailure> takeOverIfGone(const QByteArray &path, Draft &draft, 
     Standing judged;
     if (std::optional<LockFailure> stands = inTheWay(path, judged, draft))
         return stands;
+    // One at the last level has no guard to be removed under: too many levels.
     if (level == guardLevels)
-        return LockFailure{LockKind::held, QFile::decodeName(path), EWOULDBLOCK, {}};
+        return LockFailure{LockKind::cannotRemove, QFile::decodeName(path), EMLINK, {}};
     const QByteArray guardPath = path + ".break";
     int fd = -1;
     const int placed = draft.place(guardPath, fd, waiting);
