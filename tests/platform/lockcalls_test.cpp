@@ -1318,9 +1318,11 @@ TEST(LockCalls, ALockWhoseRemovalFailsAsItsHolderLetsGoSaysNothingAndIsTakenOver
 // long as the holder's and unlike it only in its token.
 TEST(LockCalls, AHolderWhoseRemovalFailsEmptiesNoOtherLockPutAtItsName)
 {
-    tarnel::testing::TwoMountsOfOneFolder mounts;
-    for (const bool throughMounts : {false, true}) {
-        SCOPED_TRACE(throughMounts ? "through two mounts" : "in one folder");
+    for (const int cacheSeconds : {-1, 0, 20}) {
+        // -1: in one folder; otherwise through two mounts keeping their caches that long.
+        SCOPED_TRACE(cacheSeconds);
+        const bool throughMounts = cacheSeconds >= 0;
+        tarnel::testing::TwoMountsOfOneFolder mounts(std::nullopt, std::max(cacheSeconds, 0));
         if (throughMounts && !mounts.isMounted())
             GTEST_SKIP() << "in one folder only: " << mounts.whyNot().toStdString();
         TreeBuilder tree;
