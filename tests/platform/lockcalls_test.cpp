@@ -551,7 +551,8 @@ TEST(LockCalls, ANameNotFoundWhileItsFolderStandsIsTriedAgainAndOnlyAFolderGoneI
             const Answering linking(
                 [&](const char *from, const char *to) { return links ? notFound(from, to, realLink) : answer(EPERM); });
             g_rename = [&](const char *from, const char *to) { return notFound(from, to, realRename); };
-            const auto lock = CreationLock::acquire(guarded, brief);
+            // Patience that ends only where the name is never found.
+            const auto lock = CreationLock::acquire(guarded, folder == Folder::standsForAWhile ? 60s : brief);
             g_rename = {};
             switch (folder) {
             case Folder::standsForAWhile:
@@ -1317,9 +1318,11 @@ TEST(LockCalls, ALockWhoseRemovalFailsAsItsHolderLetsGoSaysNothingAndIsTakenOver
 // long as the holder's and unlike it only in its token.
 TEST(LockCalls, AHolderWhoseRemovalFailsEmptiesNoOtherLockPutAtItsName)
 {
-    tarnel::testing::TwoMountsOfOneFolder mounts;
-    for (const bool throughMounts : {false, true}) {
-        SCOPED_TRACE(throughMounts ? "through two mounts" : "in one folder");
+    for (const int cacheSeconds : {-1, 0, 20}) {
+        // -1: in one folder; otherwise through two mounts keeping their caches that long.
+        SCOPED_TRACE(cacheSeconds);
+        const bool throughMounts = cacheSeconds >= 0;
+        tarnel::testing::TwoMountsOfOneFolder mounts(std::nullopt, std::max(cacheSeconds, 0));
         if (throughMounts && !mounts.isMounted())
             GTEST_SKIP() << "in one folder only: " << mounts.whyNot().toStdString();
         TreeBuilder tree;
@@ -1469,7 +1472,8 @@ TEST(LockCalls, AMakerInPlaceWhoseNameWentBeforeItsFlockTakesTheLockOnceTheTaker
         std::optional<Result<CreationLock, LockFailure>> made;
         std::thread maker([&] {
             t_maker = true;
-            made.emplace(CreationLock::acquire(guarded, brief));
+            // Patience long past the taker's turn, however slow the machine.
+            made.emplace(CreationLock::acquire(guarded, 60s));
         });
         {
             std::unique_lock lock(mutex);
