@@ -224,11 +224,50 @@ QWidget *Flow::emerge(const QString &objectName) const
     return widget;
 }
 
+namespace {
+
+// Qt's stack asks for the most that any of its pages asks for, the hidden
+// ones too; this one asks for what its showing page does, as a column would
+// that holds only that page. It has no frame, so the page's room is the
+// stack's.
+class ShowingPageStack final : public QStackedWidget {
+public:
+    // Qt hides the page that goes and shows the one that comes, which has
+    // the layouts around the stack ask it again.
+    using QStackedWidget::QStackedWidget;
+
+    QSize sizeHint() const override
+    {
+        const QLayoutItem *page = showingPage();
+        return page ? page->sizeHint() : QSize(0, 0);
+    }
+    QSize minimumSizeHint() const override
+    {
+        const QLayoutItem *page = showingPage();
+        return page ? page->minimumSize() : QSize(0, 0);
+    }
+    bool hasHeightForWidth() const override
+    {
+        const QLayoutItem *page = showingPage();
+        return page && page->hasHeightForWidth();
+    }
+    int heightForWidth(int width) const override
+    {
+        const QLayoutItem *page = showingPage();
+        return page ? page->heightForWidth(width) : -1;
+    }
+
+private:
+    const QLayoutItem *showingPage() const { return layout()->itemAt(currentIndex()); }
+};
+
+} // namespace
+
 Stack::Stack(QList<QWidget *> pages) : m_pages(std::move(pages)) {}
 
-QStackedWidget *Stack::emerge(const QString &objectName) const
+QStackedWidget *Stack::emerge(const QString &objectName, StackRoom room) const
 {
-    auto *stack = new QStackedWidget;
+    auto *stack = room == StackRoom::showingPage ? new ShowingPageStack : new QStackedWidget;
     if (!objectName.isEmpty())
         stack->setObjectName(objectName);
     for (QWidget *page : m_pages)

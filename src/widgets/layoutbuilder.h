@@ -177,13 +177,19 @@ private:
     std::function<void(FlowRowLayout *)> m_bind;
 };
 
+// How much room a stack asks for: its largest page's, so that it keeps its
+// size as its pages change, or only the showing page's, so that a page that
+// can give way (a list that scrolls itself) is not held up by a taller page
+// behind it.
+enum class StackRoom { largestPage, showingPage };
+
 // Pages one over the other, the first showing. Filled later with addWidget
 // where pages come and go.
 class Stack final {
 public:
     explicit Stack(QList<QWidget *> pages = {});
 
-    QStackedWidget *emerge(const QString &objectName = {}) const;
+    QStackedWidget *emerge(const QString &objectName = {}, StackRoom room = StackRoom::largestPage) const;
     // Makes the pages `widget`'s layout, which it must not have yet.
     QStackedLayout *attachTo(QWidget *widget) const;
 

@@ -228,6 +228,49 @@ TEST(LayoutBuilder, GridsFlowsAndStacksPlaceTheirItemsAtTheirOwnSpacing)
     EXPECT_EQ(stack->currentIndex(), 0);
 }
 
+// A stack asks for the room of its largest page, hidden or not, unless it
+// is sized by its showing page: then only that page's room counts, its
+// height for a width too, and it follows the page that shows.
+TEST(LayoutBuilder, AStackSizedByItsShowingPageAsksOnlyForThatPagesRoom)
+{
+    const auto pages = [] {
+        QLabel *tall = label("tall");
+        tall->setMinimumSize(300, 200);
+        auto *wrapping = new QLabel(QStringLiteral("words that wrap ").repeated(20));
+        wrapping->setWordWrap(true);
+        return QList<QWidget *>{wrapping, tall};
+    };
+    const QList<QWidget *> largestPages = pages();
+    std::unique_ptr<QStackedWidget> largest(Stack{largestPages}.emerge());
+    const QList<QWidget *> showingPages = pages();
+    std::unique_ptr<QStackedWidget> showing(Stack{showingPages}.emerge({}, StackRoom::showingPage));
+    QWidget *wrapping = showingPages.at(0);
+    QWidget *tall = showingPages.at(1);
+
+    EXPECT_GE(largest->minimumSizeHint().height(), 200) << "the hidden tall page counts";
+    EXPECT_GE(largest->heightForWidth(200), 200);
+    EXPECT_LT(showing->minimumSizeHint().height(), 200);
+    EXPECT_EQ(showing->minimumSizeHint(), wrapping->minimumSizeHint());
+    EXPECT_EQ(showing->sizeHint(), wrapping->sizeHint());
+    ASSERT_TRUE(showing->hasHeightForWidth());
+    EXPECT_EQ(showing->heightForWidth(200), wrapping->heightForWidth(200));
+    EXPECT_GT(showing->heightForWidth(100), showing->heightForWidth(400)) << "narrower, the words wrap onto more lines";
+
+    QWidget host;
+    Column{showing.get()}.attachTo(&host);
+    host.show();
+    QCoreApplication::processEvents();
+    showing->setCurrentWidget(tall);
+    EXPECT_EQ(showing->minimumSizeHint(), QSize(300, 200));
+    EXPECT_FALSE(showing->hasHeightForWidth());
+    QCoreApplication::processEvents();
+    EXPECT_GE(host.layout()->minimumSize().height(), 200) << "the column around it asks again";
+    showing->setCurrentWidget(wrapping);
+    QCoreApplication::processEvents();
+    EXPECT_LT(host.layout()->minimumSize().height(), 200);
+    showing.release(); // the host owns it now
+}
+
 // Room given as a band goes first: a page whose texts wrap is held by its
 // scroll area at the height it asks for its width, so a band with a size of
 // its own would scroll with the page instead of giving way.

@@ -49,7 +49,7 @@ protected:
 
 private:
     QWidget *header();
-    QWidget *stateViews();
+    QStackedWidget *stateViews();
     QWidget *reportBody();
     static QListWidget *sectionSidebar();
     static SegmentedControl *sectionPicker();
@@ -71,7 +71,7 @@ private:
     QLabel *m_subtitle = nullptr;
     QComboBox *m_threshold = nullptr;
     QPushButton *m_refresh = nullptr;
-    QWidget *m_states = nullptr;
+    QStackedWidget *m_states = nullptr;
     EmptyState *m_loading = nullptr;
     EmptyState *m_error = nullptr;
     EmptyState *m_empty = nullptr;
