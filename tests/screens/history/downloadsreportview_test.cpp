@@ -16,6 +16,8 @@
 #include "widgets/apptheme.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -445,6 +447,48 @@ TEST_F(DownloadsScreen, TheSelectionBarStaysInViewBelowThePageOnALowScreen)
     clickCheckbox(*view, rowNamed(*view, u"project.zip"_s));
     QTest::mouseClick(find<QPushButton>(view.get(), u"downloads-move"_s), Qt::LeftButton);
     EXPECT_TRUE(view->moveConfirmation());
+}
+
+// The page takes the sheet's spare height and the selection bar only the
+// height its row asks for, on a low screen and on a tall one, with the
+// report and with the empty page: a bar that took the spare room would
+// stand as a band of empty space below a squeezed page.
+TEST_F(DownloadsScreen, TheSelectionBarKeepsItsOwnHeightAndThePageTakesTheSpareRoom)
+{
+    TreeBuilder folder = downloads();
+    auto view = opened();
+    ASSERT_TRUE(settled());
+    ASSERT_EQ(view->state(), DownloadsScreenState::report);
+    view->setMinimumSize(0, 0);
+    auto *page = find<QScrollArea>(view.get(), u"downloads-sheet-scroll"_s);
+    auto *bar = find<QWidget>(view.get(), u"downloads-selection-bar"_s);
+    const auto expectTheBarAtItsOwnHeight = [&] {
+        for (const int height : {370, 620, 1000}) {
+            SCOPED_TRACE(height);
+            view->resize(820, height);
+            QCoreApplication::processEvents();
+            ASSERT_TRUE(bar->isVisible());
+            EXPECT_EQ(bar->height(), bar->sizeHint().height());
+            EXPECT_EQ(bar->geometry().bottom(), view->rect().bottom());
+            // Only the hairline between them.
+            const int pageBottom = page->geometry().bottom();
+            EXPECT_GT(bar->y(), pageBottom);
+            EXPECT_LE(bar->y() - pageBottom, 2);
+        }
+    };
+    {
+        SCOPED_TRACE("report");
+        expectTheBarAtItsOwnHeight();
+    }
+    for (const QString &name : QDir(folder.root()).entryList(QDir::Files))
+        ASSERT_TRUE(QFile::remove(folder.path(name)));
+    QTest::mouseClick(find<QPushButton>(view.get(), u"downloads-refresh"_s), Qt::LeftButton);
+    ASSERT_TRUE(settled());
+    ASSERT_EQ(view->state(), DownloadsScreenState::empty);
+    {
+        SCOPED_TRACE("empty");
+        expectTheBarAtItsOwnHeight();
+    }
 }
 
 TEST_F(DownloadsScreen, AfterAMoveTheReportIsStaleSelectionIsOffAndFinderStillWorks)
