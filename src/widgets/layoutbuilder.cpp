@@ -228,20 +228,20 @@ namespace {
 
 // Qt's stack asks for the most that any of its pages asks for, the hidden
 // ones too; this one asks for what its showing page does, as a column would
-// that holds only that page. It has no frame, so the page's room is the
-// stack's.
-class ShowingPageStack final : public QStackedWidget {
+// that holds only that page. The room is the layout's to say: the layouts
+// around a widget ask its layout for its height at a width, not the widget.
+class ShowingPageLayout final : public QStackedLayout {
 public:
     // Qt hides the page that goes and shows the one that comes, which has
     // the layouts around the stack ask it again.
-    using QStackedWidget::QStackedWidget;
+    using QStackedLayout::QStackedLayout;
 
     QSize sizeHint() const override
     {
         const QLayoutItem *page = showingPage();
         return page ? page->sizeHint() : QSize(0, 0);
     }
-    QSize minimumSizeHint() const override
+    QSize minimumSize() const override
     {
         const QLayoutItem *page = showingPage();
         return page ? page->minimumSize() : QSize(0, 0);
@@ -258,16 +258,16 @@ public:
     }
 
 private:
-    const QLayoutItem *showingPage() const { return layout()->itemAt(currentIndex()); }
+    const QLayoutItem *showingPage() const { return itemAt(currentIndex()); }
 };
 
 } // namespace
 
 Stack::Stack(QList<QWidget *> pages) : m_pages(std::move(pages)) {}
 
-QStackedWidget *Stack::emerge(const QString &objectName, StackRoom room) const
+QStackedWidget *Stack::emerge(const QString &objectName) const
 {
-    auto *stack = room == StackRoom::showingPage ? new ShowingPageStack : new QStackedWidget;
+    auto *stack = new QStackedWidget;
     if (!objectName.isEmpty())
         stack->setObjectName(objectName);
     for (QWidget *page : m_pages)
@@ -275,9 +275,10 @@ QStackedWidget *Stack::emerge(const QString &objectName, StackRoom room) const
     return stack;
 }
 
-QStackedLayout *Stack::attachTo(QWidget *widget) const
+QStackedLayout *Stack::attachTo(QWidget *widget, StackRoom room) const
 {
-    auto *layout = new QStackedLayout(widget);
+    QStackedLayout *layout = room == StackRoom::showingPage ? new ShowingPageLayout(widget)
+                                                            : new QStackedLayout(widget);
     layout->setContentsMargins(0, 0, 0, 0);
     for (QWidget *page : m_pages)
         layout->addWidget(page);

@@ -189,9 +189,11 @@ class Stack final {
 public:
     explicit Stack(QList<QWidget *> pages = {});
 
-    QStackedWidget *emerge(const QString &objectName = {}, StackRoom room = StackRoom::largestPage) const;
-    // Makes the pages `widget`'s layout, which it must not have yet.
-    QStackedLayout *attachTo(QWidget *widget) const;
+    QStackedWidget *emerge(const QString &objectName = {}) const;
+    // Makes the pages `widget`'s layout, which it must not have yet. (Qt's
+    // stacked widget keeps a layout of its own, which asks for its largest
+    // page's room.)
+    QStackedLayout *attachTo(QWidget *widget, StackRoom room = StackRoom::largestPage) const;
 
 private:
     QList<QWidget *> m_pages;

@@ -229,8 +229,9 @@ TEST(LayoutBuilder, GridsFlowsAndStacksPlaceTheirItemsAtTheirOwnSpacing)
 }
 
 // A stack asks for the room of its largest page, hidden or not, unless it
-// is sized by its showing page: then only that page's room counts, its
-// height for a width too, and it follows the page that shows.
+// is sized by its showing page: then only that page's room counts, as the
+// layouts around the stack ask for it (its height for a width too), and it
+// follows the page that shows.
 TEST(LayoutBuilder, AStackSizedByItsShowingPageAsksOnlyForThatPagesRoom)
 {
     const auto pages = [] {
@@ -240,35 +241,39 @@ TEST(LayoutBuilder, AStackSizedByItsShowingPageAsksOnlyForThatPagesRoom)
         wrapping->setWordWrap(true);
         return QList<QWidget *>{wrapping, tall};
     };
-    const QList<QWidget *> largestPages = pages();
-    std::unique_ptr<QStackedWidget> largest(Stack{largestPages}.emerge());
+    QWidget window;
+    auto *largestHost = new QWidget;
+    auto *showingHost = new QWidget;
+    QBoxLayout *column = Column{largestHost, showingHost}.attachTo(&window);
+    Stack{pages()}.attachTo(largestHost);
     const QList<QWidget *> showingPages = pages();
-    std::unique_ptr<QStackedWidget> showing(Stack{showingPages}.emerge({}, StackRoom::showingPage));
+    QStackedLayout *showing = Stack{showingPages}.attachTo(showingHost, StackRoom::showingPage);
     QWidget *wrapping = showingPages.at(0);
     QWidget *tall = showingPages.at(1);
+    // What the column around them sees of each.
+    const auto itemOf = [column](QWidget *host) { return column->itemAt(column->indexOf(host)); };
+    const QWidgetItem wrappingAlone(wrapping);
 
-    EXPECT_GE(largest->minimumSizeHint().height(), 200) << "the hidden tall page counts";
-    EXPECT_GE(largest->heightForWidth(200), 200);
-    EXPECT_LT(showing->minimumSizeHint().height(), 200);
-    EXPECT_EQ(showing->minimumSizeHint(), wrapping->minimumSizeHint());
-    EXPECT_EQ(showing->sizeHint(), wrapping->sizeHint());
-    ASSERT_TRUE(showing->hasHeightForWidth());
-    EXPECT_EQ(showing->heightForWidth(200), wrapping->heightForWidth(200));
-    EXPECT_GT(showing->heightForWidth(100), showing->heightForWidth(400)) << "narrower, the words wrap onto more lines";
+    EXPECT_GE(itemOf(largestHost)->minimumSize().height(), 200) << "the hidden tall page counts";
+    EXPECT_GE(itemOf(largestHost)->heightForWidth(200), 200);
+    EXPECT_EQ(itemOf(showingHost)->minimumSize(), wrappingAlone.minimumSize());
+    EXPECT_EQ(itemOf(showingHost)->sizeHint(), wrappingAlone.sizeHint());
+    ASSERT_TRUE(itemOf(showingHost)->hasHeightForWidth());
+    EXPECT_EQ(itemOf(showingHost)->heightForWidth(200), wrappingAlone.heightForWidth(200));
+    EXPECT_LT(itemOf(showingHost)->heightForWidth(200), 200);
+    EXPECT_GT(itemOf(showingHost)->heightForWidth(100), itemOf(showingHost)->heightForWidth(400))
+        << "narrower, the words wrap onto more lines";
 
-    QWidget host;
-    Column{showing.get()}.attachTo(&host);
-    host.show();
+    window.show();
     QCoreApplication::processEvents();
     showing->setCurrentWidget(tall);
-    EXPECT_EQ(showing->minimumSizeHint(), QSize(300, 200));
-    EXPECT_FALSE(showing->hasHeightForWidth());
     QCoreApplication::processEvents();
-    EXPECT_GE(host.layout()->minimumSize().height(), 200) << "the column around it asks again";
+    EXPECT_EQ(itemOf(showingHost)->minimumSize(), QSize(300, 200));
+    EXPECT_FALSE(itemOf(showingHost)->hasHeightForWidth());
+    EXPECT_GE(showingHost->height(), 200) << "the column around it asked again";
     showing->setCurrentWidget(wrapping);
     QCoreApplication::processEvents();
-    EXPECT_LT(host.layout()->minimumSize().height(), 200);
-    showing.release(); // the host owns it now
+    EXPECT_LT(itemOf(showingHost)->minimumSize().height(), 200);
 }
 
 // Room given as a band goes first: a page whose texts wrap is held by its

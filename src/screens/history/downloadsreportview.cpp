@@ -17,6 +17,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStackedLayout>
 #include <QStackedWidget>
 #include <QStyledItemDelegate>
 
@@ -144,7 +145,7 @@ QWidget *DownloadsReportView::header()
     return header;
 }
 
-QStackedWidget *DownloadsReportView::stateViews()
+QWidget *DownloadsReportView::stateViews()
 {
     const DownloadsReportTitles texts = downloadsReportTitles();
     const EmptyStateScale scale = EmptyStateScale::page;
@@ -168,7 +169,9 @@ QStackedWidget *DownloadsReportView::stateViews()
     m_body = reportBody();
     // Only the state showing counts for the room the sheet needs: the
     // report's list gives way where the empty and error pages would not.
-    m_states = layouting::Stack{{m_loading, m_error, m_empty, m_body}}.emerge({}, layouting::StackRoom::showingPage);
+    m_states = new QWidget;
+    m_stateLayout = layouting::Stack{{m_loading, m_error, m_empty, m_body}}.attachTo(m_states,
+                                                                                     layouting::StackRoom::showingPage);
     return m_states;
 }
 
@@ -326,7 +329,7 @@ void DownloadsReportView::showState(const DownloadsReportScreen &screen)
     case DownloadsScreenState::report:
         break;
     }
-    m_states->setCurrentWidget(shown);
+    m_stateLayout->setCurrentWidget(shown);
     m_subtitle->setText(screen.subtitle);
     m_barDivider->setVisible(screen.showsSelectionBar);
     m_bar->setVisible(screen.showsSelectionBar);

@@ -16,6 +16,7 @@ class QComboBox;
 class QLabel;
 class QListWidget;
 class QPushButton;
+class QStackedLayout;
 class QStackedWidget;
 
 namespace tarnel {
@@ -49,7 +50,7 @@ protected:
 
 private:
     QWidget *header();
-    QStackedWidget *stateViews();
+    QWidget *stateViews();
     QWidget *reportBody();
     static QListWidget *sectionSidebar();
     static SegmentedControl *sectionPicker();
@@ -71,7 +72,8 @@ private:
     QLabel *m_subtitle = nullptr;
     QComboBox *m_threshold = nullptr;
     QPushButton *m_refresh = nullptr;
-    QStackedWidget *m_states = nullptr;
+    QWidget *m_states = nullptr;
+    QStackedLayout *m_stateLayout = nullptr;
     EmptyState *m_loading = nullptr;
     EmptyState *m_error = nullptr;
     EmptyState *m_empty = nullptr;
