@@ -64,6 +64,13 @@ const PlatformTables &macTables()
                                "Simulators"},
                 .docker = docker,
                 .crashReportsInHome = true,
+                .places =
+                    {
+                        .cache = {"Library/Caches", nullptr},
+                        .data = {"Library/Application Support", nullptr},
+                        .yarnCache = {{UserFolder::cache, "Yarn"}, {UserFolder::home, ".yarn/cache"}},
+                        .pnpmStores = {{UserFolder::home, ".pnpm-store"}},
+                    },
             },
         .sampleHome = QStringLiteral("/Users/dev"),
     };
@@ -108,6 +115,19 @@ const PlatformTables &linuxTables()
                 // Core dumps go to systemd-coredump's folder, which is the
                 // system's and root's, not the user's to clean.
                 .crashReportsInHome = false,
+                .places =
+                    {
+                        .cache = {".cache", "XDG_CACHE_HOME"},
+                        .data = {".local/share", "XDG_DATA_HOME"},
+                        // Yarn 1 keeps its cache in the cache folder, Yarn 2
+                        // and later keep their global cache in their own
+                        // folder.
+                        .yarnCache = {{UserFolder::cache, "yarn"}, {UserFolder::home, ".yarn/berry/cache"}},
+                        // pnpm 7 and later keep their store in the data
+                        // folder; the store of an earlier one stays where it
+                        // was made.
+                        .pnpmStores = {{UserFolder::data, "pnpm/store"}, {UserFolder::home, ".pnpm-store"}},
+                    },
             },
         .sampleHome = QStringLiteral("/home/dev"),
     };

@@ -36,6 +36,40 @@ struct DeveloperCategory {
     const char *shortTitle = ""; // the first run's switch
 };
 
+// A folder of the user's that tools keep their files in.
+enum class UserFolder {
+    home,
+    cache, // what a program can download or make again
+    data,  // what a program keeps for the user
+};
+
+// A folder a tool keeps its files in: a path inside one of the user's
+// folders.
+struct ToolPlace {
+    UserFolder folder = UserFolder::home;
+    const char *path = "";
+};
+
+// Where the user's cache or data folder is: below the home folder, unless
+// the variable names another (the XDG Base Directory rules, which the tools
+// follow; null where the system has no such variable).
+struct UserFolderPlace {
+    const char *belowHome = "";
+    const char *variable = nullptr;
+};
+
+// Where the developer locations are that a system's tools keep in places of
+// their own. Every other location has one path on every system, inside the
+// home folder or the cache folder.
+struct DeveloperPlaces {
+    UserFolderPlace cache;
+    UserFolderPlace data;
+    // Yarn's global cache: the first of these that is there.
+    QList<ToolPlace> yarnCache;
+    // pnpm's stores: each of these that is there is a store of its own.
+    QList<ToolPlace> pnpmStores;
+};
+
 struct DeveloperCategories {
     DeveloperCategory xcode;
     DeveloperCategory swiftPM;
@@ -47,11 +81,12 @@ struct DeveloperCategories {
     // folder, where the system caches look for them (a Mac's
     // ~/Library/Logs/DiagnosticReports).
     bool crashReportsInHome = false;
+    DeveloperPlaces places;
 };
 
 // What differs between systems beyond words (platformwords.h): the Downloads
-// report's file types and copy names, the developer categories offered, and
-// the home folder the sample data lies in.
+// report's file types and copy names, the developer categories offered and
+// where their places are, and the home folder the sample data lies in.
 struct PlatformTables {
     DownloadsTable downloads;
     DeveloperCategories developerCategories;

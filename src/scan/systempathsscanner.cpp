@@ -15,8 +15,11 @@ namespace tarnel {
 
 namespace {
 
-struct Location {
-    const char *relativePath;
+using platform::ToolPlace;
+using platform::UserFolder;
+
+// What an item of one kind of location says.
+struct ItemKind {
     ArtefactType type;
     EcosystemCategory ecosystem;
     SafetyLevel safety; // when the path is not protected
@@ -26,17 +29,20 @@ struct Location {
     const char *rebuildHint; // null: none
 };
 
-const Location derivedDataLocation = {"Library/Developer/Xcode/DerivedData",
-                                      ArtefactType::derivedData,
-                                      EcosystemCategory::xcode,
-                                      SafetyLevel::safe,
-                                      true,
-                                      nullptr,
-                                      "Xcode regenerates this automatically.",
-                                      "Xcode rebuilds on next build"};
+// A place every system keeps in the same folder of the user's. A cache
+// that macOS keeps in "Library/Caches" lies in the system's own cache folder
+// (pip's in ~/.cache/pip on Linux).
+struct Location {
+    ToolPlace place;
+    ItemKind kind;
+};
 
-const Location moduleCacheLocation = {
-    "Library/Developer/Xcode/DerivedData/ModuleCache.noindex",
+const Location derivedDataLocation = {{UserFolder::home, "Library/Developer/Xcode/DerivedData"},
+                                      {ArtefactType::derivedData, EcosystemCategory::xcode, SafetyLevel::safe, true,
+                                       nullptr, "Xcode regenerates this automatically.",
+                                       "Xcode rebuilds on next build"}};
+
+const ItemKind moduleCacheKind = {
     ArtefactType::moduleCache,
     EcosystemCategory::xcode,
     SafetyLevel::rebuildableButCostly,
@@ -45,86 +51,85 @@ const Location moduleCacheLocation = {
     "Shared precompiled module cache. Xcode rebuilds it, but the first build afterwards is slower.",
     "Rebuilt on next compile"};
 
-const Location archivesLocation = {"Library/Developer/Xcode/Archives",
-                                   ArtefactType::xcodeArchive,
-                                   EcosystemCategory::xcode,
-                                   SafetyLevel::protected_,
-                                   false,
-                                   "Xcode Archives",
-                                   "Signed app archives you exported. Protected \u2014 never cleaned automatically.",
-                                   nullptr};
+const Location archivesLocation = {
+    {UserFolder::home, "Library/Developer/Xcode/Archives"},
+    {ArtefactType::xcodeArchive, EcosystemCategory::xcode, SafetyLevel::protected_, false, "Xcode Archives",
+     "Signed app archives you exported. Protected \u2014 never cleaned automatically.", nullptr}};
 
 const Location deviceSupportLocation = {
-    "Library/Developer/Xcode/iOS DeviceSupport",
-    ArtefactType::iosDeviceSupport,
-    EcosystemCategory::xcode,
-    SafetyLevel::reviewFirst,
-    false,
-    "iOS DeviceSupport",
-    "Debug symbols cached per device OS version. Re-downloaded when you next attach that device \u2014 review "
-    "before cleaning.",
-    nullptr};
+    {UserFolder::home, "Library/Developer/Xcode/iOS DeviceSupport"},
+    {ArtefactType::iosDeviceSupport, EcosystemCategory::xcode, SafetyLevel::reviewFirst, false, "iOS DeviceSupport",
+     "Debug symbols cached per device OS version. Re-downloaded when you next attach that device \u2014 review "
+     "before cleaning.",
+     nullptr}};
 
 const Location swiftPMLocations[] = {
-    {"Library/org.swift.swiftpm", ArtefactType::swiftPMMetadata, EcosystemCategory::swiftPM,
-     SafetyLevel::rebuildableButCostly, false, "SwiftPM metadata",
-     "Global SwiftPM state and cached dependencies. Refetched on the next resolve (can be slow).",
-     "swift package resolve"},
-    {"Library/Caches/org.swift.swiftpm", ArtefactType::swiftPMMetadata, EcosystemCategory::swiftPM,
-     SafetyLevel::rebuildableButCostly, false, "SwiftPM cache",
-     "Global SwiftPM download cache. Refetched on the next resolve (can be slow).", "swift package resolve"},
+    {{UserFolder::home, "Library/org.swift.swiftpm"},
+     {ArtefactType::swiftPMMetadata, EcosystemCategory::swiftPM, SafetyLevel::rebuildableButCostly, false,
+      "SwiftPM metadata", "Global SwiftPM state and cached dependencies. Refetched on the next resolve (can be slow).",
+      "swift package resolve"}},
+    {{UserFolder::cache, "org.swift.swiftpm"},
+     {ArtefactType::swiftPMMetadata, EcosystemCategory::swiftPM, SafetyLevel::rebuildableButCostly, false,
+      "SwiftPM cache", "Global SwiftPM download cache. Refetched on the next resolve (can be slow).",
+      "swift package resolve"}},
 };
 
-const Location npmLocation = {".npm",
-                              ArtefactType::npmCache,
-                              EcosystemCategory::node,
-                              SafetyLevel::rebuildableButCostly,
-                              false,
-                              "npm cache",
-                              "Global npm download cache, shared across every Node project.",
-                              "npm install re-fetches"};
+const Location npmLocation = {{UserFolder::home, ".npm"},
+                              {ArtefactType::npmCache, EcosystemCategory::node, SafetyLevel::rebuildableButCostly,
+                               false, "npm cache", "Global npm download cache, shared across every Node project.",
+                               "npm install re-fetches"}};
 
-// Yarn keeps its cache in one of two places; the first that exists wins.
-const Location yarnLocations[] = {
-    {"Library/Caches/Yarn", ArtefactType::yarnCache, EcosystemCategory::node, SafetyLevel::rebuildableButCostly, false,
-     "Yarn cache", "Global Yarn download cache, shared across every Node project.", "yarn install re-fetches"},
-    {".yarn/cache", ArtefactType::yarnCache, EcosystemCategory::node, SafetyLevel::rebuildableButCostly, false,
-     "Yarn cache", "Global Yarn download cache, shared across every Node project.", "yarn install re-fetches"},
-};
+// Yarn's and pnpm's places are the system's (DeveloperPlaces).
+const ItemKind yarnCacheKind = {ArtefactType::yarnCache,
+                                EcosystemCategory::node,
+                                SafetyLevel::rebuildableButCostly,
+                                false,
+                                "Yarn cache",
+                                "Global Yarn download cache, shared across every Node project.",
+                                "yarn install re-fetches"};
+
+const ItemKind pnpmStoreKind = {ArtefactType::pnpmStore,
+                                EcosystemCategory::node,
+                                SafetyLevel::rebuildableButCostly,
+                                false,
+                                "pnpm store",
+                                "Global pnpm content-addressable store, shared across every Node project.",
+                                "pnpm install re-fetches"};
 
 const Location packageCacheLocations[] = {
-    {".pnpm-store", ArtefactType::pnpmStore, EcosystemCategory::node, SafetyLevel::rebuildableButCostly, false,
-     "pnpm store", "Global pnpm content-addressable store, shared across every Node project.",
-     "pnpm install re-fetches"},
-    {"Library/Caches/pip", ArtefactType::pipCache, EcosystemCategory::python, SafetyLevel::rebuildableButCostly, false,
-     "pip cache", "Global pip download cache, shared across every Python project.", "pip install re-fetches"},
-    {".gradle/caches", ArtefactType::gradleGlobalCache, EcosystemCategory::gradle, SafetyLevel::rebuildableButCostly,
-     false, "Gradle cache", "Global Gradle dependency cache, shared across every Gradle project.",
-     "next Gradle build re-fetches"},
-    {".m2/repository", ArtefactType::mavenRepository, EcosystemCategory::gradle, SafetyLevel::rebuildableButCostly,
-     false, "Maven repository", "Global Maven local repository, shared across every Maven project.",
-     "next Maven build re-fetches"},
-    {".cargo/registry/cache", ArtefactType::cargoCache, EcosystemCategory::rust, SafetyLevel::rebuildableButCostly,
-     false, "cargo cache", "Global cargo registry download cache, shared across every Rust project.",
-     "next cargo build re-fetches"},
-    {"Library/Caches/CocoaPods", ArtefactType::cocoapodsCache, EcosystemCategory::xcode,
-     SafetyLevel::rebuildableButCostly, false, "CocoaPods cache",
-     "Global CocoaPods download cache, shared across every Xcode project using Pods.", "pod install re-fetches"},
+    {{UserFolder::cache, "pip"},
+     {ArtefactType::pipCache, EcosystemCategory::python, SafetyLevel::rebuildableButCostly, false, "pip cache",
+      "Global pip download cache, shared across every Python project.", "pip install re-fetches"}},
+    {{UserFolder::home, ".gradle/caches"},
+     {ArtefactType::gradleGlobalCache, EcosystemCategory::gradle, SafetyLevel::rebuildableButCostly, false,
+      "Gradle cache", "Global Gradle dependency cache, shared across every Gradle project.",
+      "next Gradle build re-fetches"}},
+    {{UserFolder::home, ".m2/repository"},
+     {ArtefactType::mavenRepository, EcosystemCategory::gradle, SafetyLevel::rebuildableButCostly, false,
+      "Maven repository", "Global Maven local repository, shared across every Maven project.",
+      "next Maven build re-fetches"}},
+    {{UserFolder::home, ".cargo/registry/cache"},
+     {ArtefactType::cargoCache, EcosystemCategory::rust, SafetyLevel::rebuildableButCostly, false, "cargo cache",
+      "Global cargo registry download cache, shared across every Rust project.", "next cargo build re-fetches"}},
+    {{UserFolder::cache, "CocoaPods"},
+     {ArtefactType::cocoapodsCache, EcosystemCategory::xcode, SafetyLevel::rebuildableButCostly, false,
+      "CocoaPods cache", "Global CocoaPods download cache, shared across every Xcode project using Pods.",
+      "pod install re-fetches"}},
 };
 
 const Location osCacheLocations[] = {
-    {"Library/Logs/DiagnosticReports", ArtefactType::diagnosticReports, EcosystemCategory::other, SafetyLevel::safe,
-     true, "DiagnosticReports", "Crash and hang logs written automatically by {system} and apps. Purely disposable.",
-     nullptr},
-    {"Library/Caches/com.apple.dt.Xcode", ArtefactType::xcodeCache, EcosystemCategory::xcode,
-     SafetyLevel::rebuildableButCostly, false, "Xcode cache",
-     "Xcode's own cache. Rebuilt automatically, but the next launch or indexing pass can be slower.",
-     "Rebuilt on next Xcode launch"},
-    {"Library/Caches/Homebrew", ArtefactType::homebrewCache, EcosystemCategory::other,
-     SafetyLevel::rebuildableButCostly, false, "Homebrew cache",
-     "Downloaded bottles and formula archives. `brew cleanup` is the official way to clear this; re-downloaded on "
-     "the next `brew install`.",
-     "brew cleanup / next brew install re-fetches"},
+    {{UserFolder::home, "Library/Logs/DiagnosticReports"},
+     {ArtefactType::diagnosticReports, EcosystemCategory::other, SafetyLevel::safe, true, "DiagnosticReports",
+      "Crash and hang logs written automatically by {system} and apps. Purely disposable.", nullptr}},
+    {{UserFolder::cache, "com.apple.dt.Xcode"},
+     {ArtefactType::xcodeCache, EcosystemCategory::xcode, SafetyLevel::rebuildableButCostly, false, "Xcode cache",
+      "Xcode's own cache. Rebuilt automatically, but the next launch or indexing pass can be slower.",
+      "Rebuilt on next Xcode launch"}},
+    {{UserFolder::cache, "Homebrew"},
+     {ArtefactType::homebrewCache, EcosystemCategory::other, SafetyLevel::rebuildableButCostly, false, "Homebrew cache",
+      "Downloaded bottles and formula archives. `brew cleanup` is the official way to clear this; re-downloaded on "
+      "the next `brew install`.",
+      "brew cleanup / next brew install re-fetches"}},
 };
 
 // The types that only some systems hold, each with what a system's
@@ -151,10 +156,10 @@ bool whereCrashReportsAreTheUsers(const platform::DeveloperCategories &categorie
 }
 
 const TypeFoundWhere typesFoundWhere[] = {
-    {derivedDataLocation.type, whereXcodeIs},
-    {moduleCacheLocation.type, whereXcodeIs},
-    {archivesLocation.type, whereXcodeIs},
-    {deviceSupportLocation.type, whereXcodeIs},
+    {derivedDataLocation.kind.type, whereXcodeIs},
+    {moduleCacheKind.type, whereXcodeIs},
+    {archivesLocation.kind.type, whereXcodeIs},
+    {deviceSupportLocation.kind.type, whereXcodeIs},
     // Kept in Xcode's archives and builds.
     {ArtefactType::dsym, whereXcodeIs},
     // Xcode's own cache, though the system caches look for it.
@@ -171,38 +176,26 @@ QString joined(const QString &folder, const QString &relative)
     return folder + QLatin1Char('/') + relative;
 }
 
-// A location's path below the home folder. The caches that macOS keeps in
-// "Library/Caches" live in the system's own cache folder elsewhere (pip's in
-// ~/.cache/pip on Linux), so that part of the path is the platform's.
-QString homeRelativePath(const Location &location)
-{
-    static const QLatin1StringView macCaches("Library/Caches/");
-    const QString path = QString::fromUtf8(location.relativePath);
-    if (!path.startsWith(macCaches))
-        return path;
-    return platform::homeCacheFolder() + QLatin1Char('/') + path.mid(macCaches.size());
-}
-
-ArtefactItem makeItem(const Location &location, const SystemPathsScanner::ExistingDirectory &directory,
+ArtefactItem makeItem(const ItemKind &kind, const SystemPathsScanner::ExistingDirectory &directory,
                       const QString &displayName)
 {
     ArtefactItem item;
     item.id = newUuid();
     item.path = directory.path;
     item.displayName = displayName;
-    item.ecosystem = location.ecosystem;
-    item.artefactType = location.type;
+    item.ecosystem = kind.ecosystem;
+    item.artefactType = kind.type;
     item.measurementStatus = MeasurementStatus::pending;
     item.lastModified = directory.lastModified;
     item.reason =
-        QString::fromUtf8(location.reason).replace(QLatin1String("{system}"), platform::platformWords().systemName);
-    if (location.rebuildHint)
-        item.rebuildHint = QString::fromUtf8(location.rebuildHint);
+        QString::fromUtf8(kind.reason).replace(QLatin1String("{system}"), platform::platformWords().systemName);
+    if (kind.rebuildHint)
+        item.rebuildHint = QString::fromUtf8(kind.rebuildHint);
     // Archives are signed exports the user made; they are protected whatever
     // their path looks like.
-    item.isProtectedByRule = location.type == ArtefactType::xcodeArchive || isProtectedPath(item.path);
-    item.safetyLevel = item.isProtectedByRule ? SafetyLevel::protected_ : location.safety;
-    item.isSelectedByDefault = location.selectedUnlessProtected && !item.isProtectedByRule;
+    item.isProtectedByRule = kind.type == ArtefactType::xcodeArchive || isProtectedPath(item.path);
+    item.safetyLevel = item.isProtectedByRule ? SafetyLevel::protected_ : kind.safety;
+    item.isSelectedByDefault = kind.selectedUnlessProtected && !item.isProtectedByRule;
     item.isRecentlyActive = false;
     return item;
 }
@@ -268,7 +261,7 @@ QString SystemPathsScanner::derivedDataDisplayName(const QString &folderName)
 
 QList<ArtefactItem> SystemPathsScanner::derivedDataItems(const CancellationToken &cancel) const
 {
-    const QString folder = joined(homeFolder(), QString::fromUtf8(derivedDataLocation.relativePath));
+    const QString folder = placePath(derivedDataLocation.place);
     const platform::Files files(*m_fs);
     const std::optional<QByteArray> folderBytes = platform::pathBytes(folder);
     platform::DirectoryHandle handle;
@@ -305,21 +298,30 @@ QList<ArtefactItem> SystemPathsScanner::derivedDataItems(const CancellationToken
             continue;
         const ExistingDirectory child{childPath, platform::modificationDate(*status)};
         if (childName == QLatin1String("ModuleCache.noindex"))
-            items.append(makeItem(moduleCacheLocation, child, QString::fromUtf8(moduleCacheLocation.displayName)));
+            items.append(makeItem(moduleCacheKind, child, QString::fromUtf8(moduleCacheKind.displayName)));
         else
-            items.append(makeItem(derivedDataLocation, child, derivedDataDisplayName(childName)));
+            items.append(makeItem(derivedDataLocation.kind, child, derivedDataDisplayName(childName)));
     }
     return items;
 }
 
 namespace {
 
+// Whether an item was added.
 template <typename Scanner>
-void appendIfPresent(const Scanner &scanner, const Location &location, QList<ArtefactItem> &items)
+bool appendIfPresent(const Scanner &scanner, const ToolPlace &place, const ItemKind &kind, QList<ArtefactItem> &items)
 {
-    const QString path = joined(scanner.homeFolder(), homeRelativePath(location));
-    if (const auto directory = scanner.existingDirectory(path))
-        items.append(makeItem(location, *directory, QString::fromUtf8(location.displayName)));
+    const auto directory = scanner.existingDirectory(scanner.placePath(place));
+    if (!directory)
+        return false;
+    items.append(makeItem(kind, *directory, QString::fromUtf8(kind.displayName)));
+    return true;
+}
+
+template <typename Scanner>
+bool appendIfPresent(const Scanner &scanner, const Location &location, QList<ArtefactItem> &items)
+{
+    return appendIfPresent(scanner, location.place, location.kind, items);
 }
 
 } // namespace
@@ -342,14 +344,17 @@ QList<ArtefactItem> SystemPathsScanner::swiftPMItems() const
 
 QList<ArtefactItem> SystemPathsScanner::packageManagerCacheItems() const
 {
+    const platform::DeveloperPlaces &places = m_categories.places;
     QList<ArtefactItem> items;
     appendIfPresent(*this, npmLocation, items);
-    for (const Location &location : yarnLocations) {
-        const qsizetype before = items.size();
-        appendIfPresent(*this, location, items);
-        if (items.size() > before)
+    // Yarn uses one cache at a time, the first of its places it finds.
+    for (const ToolPlace &place : places.yarnCache) {
+        if (appendIfPresent(*this, place, yarnCacheKind, items))
             break;
     }
+    // A store made by an older pnpm stays beside the one a newer one makes.
+    for (const ToolPlace &place : places.pnpmStores)
+        appendIfPresent(*this, place, pnpmStoreKind, items);
     for (const Location &location : packageCacheLocations)
         appendIfPresent(*this, location, items);
     return items;
@@ -362,10 +367,39 @@ QList<ArtefactItem> SystemPathsScanner::osCacheItems() const
     // reports or Xcode's cache.
     QList<ArtefactItem> items;
     for (const Location &location : osCacheLocations) {
-        if (canBeFound(location.type, m_categories))
+        if (canBeFound(location.kind.type, m_categories))
             appendIfPresent(*this, location, items);
     }
     return items;
+}
+
+QString SystemPathsScanner::placePath(const platform::ToolPlace &place) const
+{
+    return joined(userFolder(place.folder), QString::fromUtf8(place.path));
+}
+
+QString SystemPathsScanner::userFolder(platform::UserFolder folder) const
+{
+    const platform::DeveloperPlaces &places = m_categories.places;
+    const platform::UserFolderPlace *where = nullptr;
+    switch (folder) {
+    case UserFolder::home:
+        return homeFolder();
+    case UserFolder::cache:
+        where = &places.cache;
+        break;
+    case UserFolder::data:
+        where = &places.data;
+        break;
+    }
+    // A home folder given in place of the user's stands for all of the
+    // user's folders: the variables name the user's own.
+    if (!m_homeOverride && where->variable) {
+        const QString named = platform::absoluteFolderOf(where->variable);
+        if (!named.isEmpty())
+            return named;
+    }
+    return joined(homeFolder(), QString::fromUtf8(where->belowHome));
 }
 
 bool canBeFound(ArtefactType type, const platform::DeveloperCategories &categories)

@@ -32,6 +32,8 @@ public:
     };
 
     // Without a home override the user's home folder ($HOME) is used. The
+    // places that differ between systems (the cache and data folders, Yarn's
+    // and pnpm's) are the categories' places (DeveloperPlaces). The
     // system caches look only in the places whose type these categories say
     // the system holds (canBeFound); a whole group the system does not offer
     // is switched off in the options instead (offeredScanSettings).
@@ -41,6 +43,11 @@ public:
         const platform::DeveloperCategories &categories = platform::platformTables().developerCategories);
 
     QString homeFolder() const;
+    // Where a place is: inside the home folder, or inside the cache or data
+    // folder, which a variable of the environment may name (on Linux
+    // XDG_CACHE_HOME and XDG_DATA_HOME, when they name an absolute path). A
+    // home override keeps every place inside the home it gives.
+    QString placePath(const platform::ToolPlace &place) const;
 
     // Stops at the cancellation between locations and at every entry of a
     // listed one; what was found before is returned.
@@ -61,6 +68,8 @@ public:
     static QString derivedDataDisplayName(const QString &folderName);
 
 private:
+    QString userFolder(platform::UserFolder folder) const;
+
     Options m_options;
     std::optional<QString> m_homeOverride;
     const platform::FileSystem *m_fs = nullptr;

@@ -28,15 +28,6 @@ struct HolderRecord {
 
 namespace {
 
-// A folder an environment variable names, when it names one: the XDG Base
-// Directory rules count a relative path as no path at all, since it would
-// mean another folder for every working folder a start is made from.
-QString absoluteFolderOf(const char *variable)
-{
-    const QString folder = qEnvironmentVariable(variable);
-    return QDir::isAbsolutePath(folder) ? QDir::cleanPath(folder) : QString();
-}
-
 bool processExists(qint64 processId)
 {
     if (processId <= 0 || processId > std::numeric_limits<pid_t>::max())
@@ -107,8 +98,8 @@ InstanceNames currentInstanceNames()
     // makes a folder of its own choosing when the variable is unset, and its
     // temporary folder takes a relative TMPDIR against the working folder
     // (and is empty when that is missing).
-    const QString temporaryFolder = absoluteFolderOf("TMPDIR");
-    return instanceNamesFor(QDir::cleanPath(platform::dataFolderPath()), absoluteFolderOf("XDG_RUNTIME_DIR"),
+    const QString temporaryFolder = platform::absoluteFolderOf("TMPDIR");
+    return instanceNamesFor(QDir::cleanPath(platform::dataFolderPath()), platform::absoluteFolderOf("XDG_RUNTIME_DIR"),
                             temporaryFolder.isEmpty() ? QStringLiteral("/tmp") : temporaryFolder,
                             static_cast<uint>(::geteuid()));
 }

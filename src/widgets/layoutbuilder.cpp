@@ -246,6 +246,45 @@ QWidget *Flow::emerge(const QString &objectName) const
     return widget;
 }
 
+namespace {
+
+// Qt's stack asks for the most that any of its pages asks for, the hidden
+// ones too; this one asks for what its showing page does, as a column would
+// that holds only that page. The room is the layout's to say: the layouts
+// around a widget ask its layout for its height at a width, not the widget.
+class ShowingPageLayout final : public QStackedLayout {
+public:
+    // Qt hides the page that goes and shows the one that comes, which has
+    // the layouts around the stack ask it again.
+    using QStackedLayout::QStackedLayout;
+
+    QSize sizeHint() const override
+    {
+        const QLayoutItem *page = showingPage();
+        return page ? page->sizeHint() : QSize(0, 0);
+    }
+    QSize minimumSize() const override
+    {
+        const QLayoutItem *page = showingPage();
+        return page ? page->minimumSize() : QSize(0, 0);
+    }
+    bool hasHeightForWidth() const override
+    {
+        const QLayoutItem *page = showingPage();
+        return page && page->hasHeightForWidth();
+    }
+    int heightForWidth(int width) const override
+    {
+        const QLayoutItem *page = showingPage();
+        return page ? page->heightForWidth(width) : -1;
+    }
+
+private:
+    const QLayoutItem *showingPage() const { return itemAt(currentIndex()); }
+};
+
+} // namespace
+
 Stack::Stack(QList<QWidget *> pages) : m_pages(std::move(pages)) {}
 
 QStackedWidget *Stack::emerge(const QString &objectName) const
@@ -258,9 +297,10 @@ QStackedWidget *Stack::emerge(const QString &objectName) const
     return stack;
 }
 
-QStackedLayout *Stack::attachTo(QWidget *widget) const
+QStackedLayout *Stack::attachTo(QWidget *widget, StackRoom room) const
 {
-    auto *layout = new QStackedLayout(widget);
+    QStackedLayout *layout = room == StackRoom::showingPage ? new ShowingPageLayout(widget)
+                                                            : new QStackedLayout(widget);
     layout->setContentsMargins(0, 0, 0, 0);
     for (QWidget *page : m_pages)
         layout->addWidget(page);

@@ -188,6 +188,12 @@ private:
     std::function<void(FlowRowLayout *)> m_bind;
 };
 
+// How much room a stack asks for: its largest page's, so that it keeps its
+// size as its pages change, or only the showing page's, so that a page that
+// can give way (a list that scrolls itself) is not held up by a taller page
+// behind it.
+enum class StackRoom { largestPage, showingPage };
+
 // Pages one over the other, the first showing. Filled later with addWidget
 // where pages come and go.
 class Stack final {
@@ -195,8 +201,10 @@ public:
     explicit Stack(QList<QWidget *> pages = {});
 
     QStackedWidget *emerge(const QString &objectName = {}) const;
-    // Makes the pages `widget`'s layout, which it must not have yet.
-    QStackedLayout *attachTo(QWidget *widget) const;
+    // Makes the pages `widget`'s layout, which it must not have yet. (Qt's
+    // stacked widget keeps a layout of its own, which asks for its largest
+    // page's room.)
+    QStackedLayout *attachTo(QWidget *widget, StackRoom room = StackRoom::largestPage) const;
 
 private:
     QList<QWidget *> m_pages;

@@ -1,6 +1,5 @@
 #include "scan/scancoordinator.h"
 
-#include "platform/files/datafolder.h"
 #include "support/fakeexecutable.h"
 #include "support/faultyfilesystem.h"
 #include "support/treebuilder.h"
@@ -807,9 +806,12 @@ TEST_F(ScanCoordinatorTest, CategoriesTheSystemDoesNotOfferAreNotScannedWhatever
     m_home.file(QStringLiteral("Library/Developer/CoreSimulator/Devices/%1/data/disk.img").arg(udid), 9000)
         .file(QStringLiteral("Library/Developer/Xcode/DerivedData/App-abcdefghijklmnopqrstu/x.o"), 100)
         .file(QStringLiteral(".npm/_cacache/index"), 100)
-        .file(platform::homeCacheFolder() + QStringLiteral("/Homebrew/bottle.tar.gz"), 100)
-        .file(QStringLiteral("Library/Logs/DiagnosticReports/App.ips"), 100)
-        .file(platform::homeCacheFolder() + QStringLiteral("/com.apple.dt.Xcode/cache.db"), 100);
+        .file(QStringLiteral("Library/Logs/DiagnosticReports/App.ips"), 100);
+    // Each system's cache folder.
+    for (const char *caches : {"Library/Caches", ".cache"}) {
+        m_home.file(QLatin1String(caches) + QStringLiteral("/Homebrew/bottle.tar.gz"), 100)
+            .file(QLatin1String(caches) + QStringLiteral("/com.apple.dt.Xcode/cache.db"), 100);
+    }
     writeFakeExecutable(
         m_tools.filePath(QStringLiteral("xcrun")),
         {{QStringLiteral("--find simctl"), printing("/bin/simctl")},
@@ -838,6 +840,58 @@ TEST_F(ScanCoordinatorTest, CategoriesTheSystemDoesNotOfferAreNotScannedWhatever
     EXPECT_EQ(macTypes, (std::set<ArtefactType>{ArtefactType::npmCache, ArtefactType::homebrewCache,
                                                 ArtefactType::derivedData, ArtefactType::coreSimulatorUnavailableDevice,
                                                 ArtefactType::diagnosticReports, ArtefactType::xcodeCache}));
+}
+
+// A Linux scan looked for Yarn's and pnpm's caches only where a Mac keeps
+// them and listed none of a Linux home's. Each is listed where Linux keeps
+// it, measured: Yarn 1's cache or, without it, Yarn 2's global cache, and
+// every pnpm store.
+TEST_F(ScanCoordinatorTest, ALinuxScanListsYarnAndPnpmCachesWhereLinuxKeepsThemWithTheirSizes)
+{
+    struct Cache {
+        const char *file;
+        qint64 bytes;
+        const char *listedAs; // null: not listed
+        ArtefactType type;
+    };
+    const struct {
+        const char *home;
+        QList<Cache> caches;
+    } cases[] = {
+        {"Yarn 1 and both pnpm stores",
+         {{".cache/yarn/v6/npm-left-pad/package.tgz", 3000, ".cache/yarn", ArtefactType::yarnCache},
+          {".yarn/berry/cache/left-pad.zip", 4000, nullptr, ArtefactType::yarnCache},
+          {".local/share/pnpm/store/v3/files/00/abc", 5000, ".local/share/pnpm/store", ArtefactType::pnpmStore},
+          {".pnpm-store/v3/files/01/def", 7000, ".pnpm-store", ArtefactType::pnpmStore}}},
+        {"Yarn 2",
+         {{".yarn/berry/cache/left-pad.zip", 4000, ".yarn/berry/cache", ArtefactType::yarnCache},
+          {".local/share/pnpm/store/v3/files/00/abc", 5000, ".local/share/pnpm/store", ArtefactType::pnpmStore}}},
+    };
+    ScanSettings options = walkOnlySettings();
+    options.scanPackageManagerCaches = true;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.home);
+        TreeBuilder home;
+        for (const Cache &cache : c.caches)
+            home.file(QString::fromUtf8(cache.file), cache.bytes);
+        ScanEnvironment onLinux = environment();
+        onLinux.homeOverride = home.root();
+        onLinux.developerCategories = platform::linuxTables().developerCategories;
+        const ScanResult result = runToEnd(ScanCoordinator(ProjectScanner(), options, {}, onLinux), {}).outcome.result;
+        qsizetype listed = 0;
+        for (const Cache &cache : c.caches) {
+            if (!cache.listedAs)
+                continue;
+            SCOPED_TRACE(cache.listedAs);
+            ++listed;
+            const ArtefactItem *item = find(result.artefacts, home.path(QString::fromUtf8(cache.listedAs)));
+            ASSERT_NE(item, nullptr);
+            EXPECT_EQ(item->artefactType, cache.type);
+            EXPECT_EQ(item->measurementStatus, MeasurementStatus::calculated);
+            EXPECT_GE(item->sizeBytes.value_or(0), cache.bytes);
+        }
+        EXPECT_EQ(result.artefacts.size(), listed);
+    }
 }
 
 TEST_F(ScanCoordinatorTest, WaitingBeforeTheScanStartedRunsItHereWithoutDeadlock)

@@ -1,17 +1,22 @@
 #include "scan/systempathsscanner.h"
 
-#include "platform/files/datafolder.h"
 #include "platform/platformtables.h"
 
 #include "support/fakehome.h"
 #include "support/faultyfilesystem.h"
+#include "support/qtprinting.h"
 #include "support/treebuilder.h"
 
+#include <QDir>
 #include <QFile>
+#include <QScopeGuard>
+#include <QSet>
+#include <QUuid>
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <optional>
 #include <sys/stat.h>
 
 using namespace tarnel;
@@ -29,10 +34,31 @@ SystemPathsScanner::Options allOn()
     return options;
 }
 
-// A folder inside the system's cache folder of the home folder.
-QString cached(const char *name)
+const platform::DeveloperCategories &macCategories = platform::macTables().developerCategories;
+const platform::DeveloperCategories &linuxCategories = platform::linuxTables().developerCategories;
+
+// A folder inside a system's cache folder of the home folder (this system's
+// by default).
+QString cached(const char *name,
+               const platform::DeveloperCategories &categories = platform::platformTables().developerCategories)
 {
-    return platform::homeCacheFolder() + QLatin1Char('/') + QString::fromUtf8(name);
+    return QString::fromUtf8(categories.places.cache.belowHome) + QLatin1Char('/') + QString::fromUtf8(name);
+}
+
+// What an item shows and where it is, for comparing lists of items.
+QStringList namesAndPaths(const QList<ArtefactItem> &items)
+{
+    QStringList shown;
+    for (const ArtefactItem &item : items)
+        shown.append(item.displayName + QStringLiteral(" at ") + item.path);
+    return shown;
+}
+
+SystemPathsScanner::Options packageCachesOnly()
+{
+    SystemPathsScanner::Options caches;
+    caches.includePackageManagerCaches = true;
+    return caches;
 }
 
 QStringList displayNames(const QList<ArtefactItem> &items)
@@ -143,32 +169,32 @@ TEST(SystemPaths, DerivedDataDisplayNames)
 TEST(SystemPaths, EveryLocationInGroupOrder)
 {
     TreeBuilder home;
-    const QStringList folders{
+    QStringList folders{
         QStringLiteral("Library/Developer/Xcode/DerivedData/App-abcdefghijklmnopqrstuvwxyz"),
         QStringLiteral("Library/Developer/Xcode/Archives"),
         QStringLiteral("Library/Developer/Xcode/iOS DeviceSupport"),
         QStringLiteral("Library/org.swift.swiftpm"),
-        cached("org.swift.swiftpm"),
+        QStringLiteral("Library/Caches/org.swift.swiftpm"),
         QStringLiteral(".npm"),
-        cached("Yarn"),
+        QStringLiteral("Library/Caches/Yarn"),
         QStringLiteral(".yarn/cache"),
         QStringLiteral(".pnpm-store"),
-        cached("pip"),
+        QStringLiteral("Library/Caches/pip"),
         QStringLiteral(".gradle/caches"),
         QStringLiteral(".m2/repository"),
         QStringLiteral(".cargo/registry/cache"),
-        cached("CocoaPods"),
+        QStringLiteral("Library/Caches/CocoaPods"),
         QStringLiteral("Library/Logs/DiagnosticReports"),
-        cached("com.apple.dt.Xcode"),
-        cached("Homebrew"),
+        QStringLiteral("Library/Caches/com.apple.dt.Xcode"),
+        QStringLiteral("Library/Caches/Homebrew"),
     };
     for (const QString &folder : folders)
         home.folder(folder);
 
-    // A Mac's categories: every location is one it keeps.
-    const QList<ArtefactItem> items = SystemPathsScanner(allOn(), home.root(), platform::posixFileSystem(),
-                                                         platform::macTables().developerCategories)
-                                          .scan();
+    // A Mac's categories and places: every location is one it keeps, each
+    // found where a Mac keeps it.
+    const QList<ArtefactItem> items =
+        SystemPathsScanner(allOn(), home.root(), platform::posixFileSystem(), macCategories).scan();
     EXPECT_EQ(
         displayNames(items),
         (QStringList{QStringLiteral("App"), QStringLiteral("Xcode Archives"), QStringLiteral("iOS DeviceSupport"),
@@ -178,15 +204,14 @@ TEST(SystemPaths, EveryLocationInGroupOrder)
                      QStringLiteral("CocoaPods cache"), QStringLiteral("DiagnosticReports"),
                      QStringLiteral("Xcode cache"), QStringLiteral("Homebrew cache")}));
 
+    QStringList paths;
+    for (const ArtefactItem &item : items)
+        paths.append(item.path);
     // Both Yarn places exist: the one in the cache folder wins.
-    EXPECT_EQ(items.at(6).path, home.path(cached("Yarn")));
-    // The caches macOS keeps in Library/Caches are looked for in the
-    // system's own cache folder: pip's is ~/.cache/pip on Linux.
-#ifdef Q_OS_MACOS
-    EXPECT_EQ(items.at(8).path, home.path(QStringLiteral("Library/Caches/pip")));
-#else
-    EXPECT_EQ(items.at(8).path, home.path(QStringLiteral(".cache/pip")));
-#endif
+    folders.removeOne(QStringLiteral(".yarn/cache"));
+    for (QString &folder : folders)
+        folder = home.path(folder);
+    EXPECT_EQ(paths, folders);
     const ArtefactItem &archives = items.at(1);
     EXPECT_EQ(archives.safetyLevel, SafetyLevel::protected_);
     EXPECT_TRUE(archives.isProtectedByRule);
@@ -214,13 +239,11 @@ TEST(SystemPaths, OnlyRealFoldersCount)
     home.file(QStringLiteral(".npm"), 10)
         .folder(QStringLiteral("real-pip"))
         .symlink(cached("pip"), home.path(QStringLiteral("real-pip")))
-        .folder(QStringLiteral(".yarn/cache"));
-    SystemPathsScanner::Options caches;
-    caches.includePackageManagerCaches = true;
-    const QList<ArtefactItem> items = SystemPathsScanner(caches, home.root()).scan();
+        .folder(QStringLiteral(".m2/repository"));
+    const QList<ArtefactItem> items = SystemPathsScanner(packageCachesOnly(), home.root()).scan();
     ASSERT_EQ(items.size(), 1);
-    EXPECT_EQ(items.first().displayName, QStringLiteral("Yarn cache"));
-    EXPECT_EQ(items.first().path, home.path(QStringLiteral(".yarn/cache")));
+    EXPECT_EQ(items.first().displayName, QStringLiteral("Maven repository"));
+    EXPECT_EQ(items.first().path, home.path(QStringLiteral(".m2/repository")));
 }
 
 TEST(SystemPaths, XcodeArchivesWithoutDerivedData)
@@ -275,16 +298,17 @@ TEST(SystemPaths, TheSystemCachesLookOnlyWhereTheSystemKeepsThem)
     home.folder(QStringLiteral("Library/Logs/DiagnosticReports"))
         .folder(QStringLiteral(".cache/com.apple.dt.Xcode"))
         .folder(QStringLiteral("Library/Caches/com.apple.dt.Xcode"))
-        .folder(cached("Homebrew"));
+        .folder(QStringLiteral(".cache/Homebrew"))
+        .folder(QStringLiteral("Library/Caches/Homebrew"));
     const struct {
         const char *system;
         const platform::DeveloperCategories &categories;
         QList<ArtefactType> found;
     } cases[] = {
         {"macOS",
-         platform::macTables().developerCategories,
+         macCategories,
          {ArtefactType::diagnosticReports, ArtefactType::xcodeCache, ArtefactType::homebrewCache}},
-        {"Linux", platform::linuxTables().developerCategories, {ArtefactType::homebrewCache}},
+        {"Linux", linuxCategories, {ArtefactType::homebrewCache}},
     };
     SystemPathsScanner::Options os;
     os.includeOSCaches = true;
@@ -300,5 +324,147 @@ TEST(SystemPaths, TheSystemCachesLookOnlyWhereTheSystemKeepsThem)
         for (ArtefactType type :
              {ArtefactType::diagnosticReports, ArtefactType::xcodeCache, ArtefactType::homebrewCache})
             EXPECT_EQ(canBeFound(type, c.categories), c.found.contains(type)) << rawValue(type).toStdString();
+    }
+}
+
+// Yarn's and pnpm's caches were looked for only where a Mac keeps them (and
+// in ~/.cache/Yarn, the Mac's name in the Linux cache folder), so a Linux
+// home's were never listed. Each system looks where its tools keep them:
+// Yarn's first place that is there is its one cache; each pnpm store that is
+// there is listed, as a store of its own.
+TEST(SystemPaths, YarnAndPnpmCachesAreLookedForWhereEachSystemKeepsThem)
+{
+    const QString yarn = QStringLiteral("Yarn cache at ");
+    const QString pnpm = QStringLiteral("pnpm store at ");
+    const struct {
+        const char *home;
+        const platform::DeveloperCategories &categories;
+        QStringList folders;
+        QStringList listed; // each as a name and a path below the home folder
+    } cases[] = {
+        {"a Mac with every place",
+         macCategories,
+         {"Library/Caches/Yarn", ".yarn/cache", ".pnpm-store", ".cache/yarn", ".yarn/berry/cache",
+          ".local/share/pnpm/store"},
+         {yarn + "Library/Caches/Yarn", pnpm + ".pnpm-store"}},
+        {"a Mac with Yarn's second place and Linux's",
+         macCategories,
+         {".yarn/cache", ".cache/yarn", ".yarn/berry/cache", ".local/share/pnpm/store"},
+         {yarn + ".yarn/cache"}},
+        {"Linux with every place",
+         linuxCategories,
+         {"Library/Caches/Yarn", ".cache/Yarn", ".yarn/cache", ".cache/yarn", ".yarn/berry/cache",
+          ".local/share/pnpm/store", ".pnpm-store"},
+         {yarn + ".cache/yarn", pnpm + ".local/share/pnpm/store", pnpm + ".pnpm-store"}},
+        {"Linux with Yarn 2's cache and a Mac's places",
+         linuxCategories,
+         {"Library/Caches/Yarn", ".cache/Yarn", ".yarn/cache", ".yarn/berry/cache"},
+         {yarn + ".yarn/berry/cache"}},
+        {"Linux with a newer pnpm's store",
+         linuxCategories,
+         {".local/share/pnpm/store"},
+         {pnpm + ".local/share/pnpm/store"}},
+        {"Linux with an older pnpm's store", linuxCategories, {".pnpm-store"}, {pnpm + ".pnpm-store"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.home);
+        TreeBuilder home;
+        for (const QString &folder : c.folders)
+            home.folder(folder);
+        QStringList expected;
+        for (const QString &listed : c.listed)
+            expected.append(listed.section(QStringLiteral(" at "), 0, 0) + QStringLiteral(" at ")
+                            + home.path(listed.section(QStringLiteral(" at "), 1)));
+        const QList<ArtefactItem> items =
+            SystemPathsScanner(packageCachesOnly(), home.root(), platform::posixFileSystem(), c.categories).scan();
+        EXPECT_EQ(namesAndPaths(items), expected);
+        QSet<QUuid> ids;
+        for (const ArtefactItem &item : items) {
+            ids.insert(item.id);
+            EXPECT_EQ(item.ecosystem, EcosystemCategory::node);
+            EXPECT_EQ(item.safetyLevel, SafetyLevel::rebuildableButCostly);
+            EXPECT_FALSE(item.isSelectedByDefault);
+        }
+        EXPECT_EQ(ids.size(), items.size());
+    }
+}
+
+// Linux's tools keep their caches in $XDG_CACHE_HOME and pnpm its store in
+// $XDG_DATA_HOME, when these name an absolute path; unset, empty or relative
+// (which the XDG rules ignore) they are ~/.cache and ~/.local/share. A home
+// given in place of the user's keeps every place inside it, and a Mac's
+// places name no variable.
+TEST(SystemPaths, TheCacheAndDataFoldersAreTheOnesTheEnvironmentNames)
+{
+    FakeHome fake;
+    TreeBuilder home(fake.path());
+    TreeBuilder elsewhere;
+    TreeBuilder working;
+    for (TreeBuilder *tree : {&home, &elsewhere, &working}) {
+        tree->folder(QStringLiteral(".cache/yarn"))
+            .folder(QStringLiteral(".cache/pip"))
+            .folder(QStringLiteral(".local/share/pnpm/store"));
+    }
+    home.folder(QStringLiteral("Library/Caches/Yarn"));
+    // A relative variable would name these, from the working folder.
+    const auto restoreWorkingFolder = qScopeGuard([previous = QDir::currentPath()] { QDir::setCurrent(previous); });
+    ASSERT_TRUE(QDir::setCurrent(working.root()));
+
+    const QString inHome = home.root();
+    const QString inElsewhere = elsewhere.root();
+    const struct {
+        const char *variables;
+        std::optional<QByteArray> cacheHome; // none: unset
+        std::optional<QByteArray> dataHome;
+        const platform::DeveloperCategories &categories;
+        bool homeOverride;
+        QString cacheFolder; // where Yarn's and pip's caches are found
+        QString dataFolder;  // where pnpm's store is found
+    } cases[] = {
+        {"absolute, elsewhere", QFile::encodeName(inElsewhere + "/.cache/"),
+         QFile::encodeName(inElsewhere + "/.local/share"), linuxCategories, false, inElsewhere + "/.cache",
+         inElsewhere + "/.local/share"},
+        {"only the cache folder elsewhere", QFile::encodeName(inElsewhere + "/.cache"), std::nullopt, linuxCategories,
+         false, inElsewhere + "/.cache", inHome + "/.local/share"},
+        {"only the data folder elsewhere", std::nullopt, QFile::encodeName(inElsewhere + "/.local/share"),
+         linuxCategories, false, inHome + "/.cache", inElsewhere + "/.local/share"},
+        {"unset", std::nullopt, std::nullopt, linuxCategories, false, inHome + "/.cache", inHome + "/.local/share"},
+        {"empty", QByteArray(), QByteArray(), linuxCategories, false, inHome + "/.cache", inHome + "/.local/share"},
+        {"relative", QByteArray(".cache"), QByteArray(".local/share"), linuxCategories, false, inHome + "/.cache",
+         inHome + "/.local/share"},
+        {"relative, with a dot", QByteArray("./.cache"), QByteArray("./.local/share"), linuxCategories, false,
+         inHome + "/.cache", inHome + "/.local/share"},
+        {"elsewhere, with a home override", QFile::encodeName(inElsewhere + "/.cache"),
+         QFile::encodeName(inElsewhere + "/.local/share"), linuxCategories, true, inHome + "/.cache",
+         inHome + "/.local/share"},
+        {"elsewhere, on a Mac",
+         QFile::encodeName(inElsewhere + "/.cache"),
+         QFile::encodeName(inElsewhere + "/.local/share"),
+         macCategories,
+         false,
+         inHome + "/Library/Caches",
+         {}},
+    };
+    // FakeHome puts both variables back as it found them.
+    const auto setVariable = [](const char *name, const std::optional<QByteArray> &value) {
+        if (value)
+            qputenv(name, *value);
+        else
+            qunsetenv(name);
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.variables);
+        setVariable("XDG_CACHE_HOME", c.cacheHome);
+        setVariable("XDG_DATA_HOME", c.dataHome);
+        const SystemPathsScanner scanner(packageCachesOnly(),
+                                         c.homeOverride ? std::optional<QString>(inHome) : std::nullopt,
+                                         platform::posixFileSystem(), c.categories);
+        QStringList expected{QStringLiteral("Yarn cache at ") + c.cacheFolder
+                             + (&c.categories == &macCategories ? QStringLiteral("/Yarn") : QStringLiteral("/yarn"))};
+        if (!c.dataFolder.isEmpty())
+            expected.append(QStringLiteral("pnpm store at ") + c.dataFolder + QStringLiteral("/pnpm/store"));
+        if (&c.categories == &linuxCategories)
+            expected.append(QStringLiteral("pip cache at ") + c.cacheFolder + QStringLiteral("/pip"));
+        EXPECT_EQ(namesAndPaths(scanner.scan()), expected);
     }
 }

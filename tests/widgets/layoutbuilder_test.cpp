@@ -228,6 +228,54 @@ TEST(LayoutBuilder, GridsFlowsAndStacksPlaceTheirItemsAtTheirOwnSpacing)
     EXPECT_EQ(stack->currentIndex(), 0);
 }
 
+// A stack asks for the room of its largest page, hidden or not, unless it
+// is sized by its showing page: then only that page's room counts, as the
+// layouts around the stack ask for it (its height for a width too), and it
+// follows the page that shows.
+TEST(LayoutBuilder, AStackSizedByItsShowingPageAsksOnlyForThatPagesRoom)
+{
+    const auto pages = [] {
+        QLabel *tall = label("tall");
+        tall->setMinimumSize(300, 200);
+        auto *wrapping = new QLabel(QStringLiteral("words that wrap ").repeated(20));
+        wrapping->setWordWrap(true);
+        return QList<QWidget *>{wrapping, tall};
+    };
+    QWidget window;
+    auto *largestHost = new QWidget;
+    auto *showingHost = new QWidget;
+    QBoxLayout *column = Column{largestHost, showingHost}.attachTo(&window);
+    Stack{pages()}.attachTo(largestHost);
+    const QList<QWidget *> showingPages = pages();
+    QStackedLayout *showing = Stack{showingPages}.attachTo(showingHost, StackRoom::showingPage);
+    QWidget *wrapping = showingPages.at(0);
+    QWidget *tall = showingPages.at(1);
+    // What the column around them sees of each.
+    const auto itemOf = [column](QWidget *host) { return column->itemAt(column->indexOf(host)); };
+    const QWidgetItem wrappingAlone(wrapping);
+
+    EXPECT_GE(itemOf(largestHost)->minimumSize().height(), 200) << "the hidden tall page counts";
+    EXPECT_GE(itemOf(largestHost)->heightForWidth(200), 200);
+    EXPECT_EQ(itemOf(showingHost)->minimumSize(), wrappingAlone.minimumSize());
+    EXPECT_EQ(itemOf(showingHost)->sizeHint(), wrappingAlone.sizeHint());
+    ASSERT_TRUE(itemOf(showingHost)->hasHeightForWidth());
+    EXPECT_EQ(itemOf(showingHost)->heightForWidth(200), wrappingAlone.heightForWidth(200));
+    EXPECT_LT(itemOf(showingHost)->heightForWidth(200), 200);
+    EXPECT_GT(itemOf(showingHost)->heightForWidth(100), itemOf(showingHost)->heightForWidth(400))
+        << "narrower, the words wrap onto more lines";
+
+    window.show();
+    QCoreApplication::processEvents();
+    showing->setCurrentWidget(tall);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(itemOf(showingHost)->minimumSize(), QSize(300, 200));
+    EXPECT_FALSE(itemOf(showingHost)->hasHeightForWidth());
+    EXPECT_GE(showingHost->height(), 200) << "the column around it asked again";
+    showing->setCurrentWidget(wrapping);
+    QCoreApplication::processEvents();
+    EXPECT_LT(itemOf(showingHost)->minimumSize().height(), 200);
+}
+
 // Room given as a band goes first: a page whose texts wrap is held by its
 // scroll area at the height it asks for its width, so a band with a size of
 // its own would scroll with the page instead of giving way.

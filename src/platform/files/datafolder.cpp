@@ -57,13 +57,10 @@ std::optional<DataFolderRefusal> makeDataFolder(const QString &folder, const Fil
     return DataFolderRefusal{made.error().code, whereMakingStopped(folder, fs)};
 }
 
-QString homeCacheFolder()
+QString absoluteFolderOf(const char *variable)
 {
-#ifdef Q_OS_MACOS
-    return QStringLiteral("Library/Caches");
-#else
-    return QStringLiteral(".cache");
-#endif
+    const QString folder = qEnvironmentVariable(variable);
+    return QDir::isAbsolutePath(folder) ? QDir::cleanPath(folder) : QString();
 }
 
 QString dataFilePath(const QString &fileName)

@@ -27,10 +27,11 @@ struct DataFolderRefusal {
 // nothing when it is there.
 std::optional<DataFolderRefusal> makeDataFolder(const QString &folder, const FileSystem &fs = posixFileSystem());
 
-// Where programs keep their download caches, relative to the home folder:
-// "Library/Caches" on macOS, ".cache" elsewhere (the freedesktop default).
-// The well-known caches of package managers are looked for inside it.
-QString homeCacheFolder();
+// The folder an environment variable names, when it names one: the XDG Base
+// Directory rules count a relative path as no path at all, since it would
+// mean another folder for every working folder a start is made from. Empty
+// otherwise.
+QString absoluteFolderOf(const char *variable);
 
 // A file of that name directly inside the data folder.
 QString dataFilePath(const QString &fileName);

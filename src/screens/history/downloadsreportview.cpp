@@ -17,10 +17,9 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStackedLayout>
 #include <QStackedWidget>
 #include <QStyledItemDelegate>
-
-#include <initializer_list>
 
 using namespace Qt::StringLiterals;
 
@@ -168,13 +167,11 @@ QWidget *DownloadsReportView::stateViews()
         u"downloads-empty"_s);
 
     m_body = reportBody();
-    // One state shows at a time, and only it counts for the room the sheet
-    // needs: a stack would need its largest page's even where it shows the
-    // report, whose list gives way.
-    using layouting::stretched;
-    m_states = layouting::Column{stretched(m_loading, 1), stretched(m_error, 1), stretched(m_empty, 1),
-                                 stretched(m_body, 1)}
-                   .emerge();
+    // Only the state showing counts for the room the sheet needs: the
+    // report's list gives way where the empty and error pages would not.
+    m_states = new QWidget;
+    m_stateLayout = layouting::Stack{{m_loading, m_error, m_empty, m_body}}.attachTo(m_states,
+                                                                                     layouting::StackRoom::showingPage);
     return m_states;
 }
 
@@ -332,11 +329,7 @@ void DownloadsReportView::showState(const DownloadsReportScreen &screen)
     case DownloadsScreenState::report:
         break;
     }
-    for (QWidget *state : std::initializer_list<QWidget *>{m_loading, m_error, m_empty, m_body}) {
-        if (state != shown)
-            state->hide();
-    }
-    shown->show();
+    m_stateLayout->setCurrentWidget(shown);
     m_subtitle->setText(screen.subtitle);
     m_barDivider->setVisible(screen.showsSelectionBar);
     m_bar->setVisible(screen.showsSelectionBar);

@@ -16,6 +16,7 @@ class QComboBox;
 class QLabel;
 class QListWidget;
 class QPushButton;
+class QStackedLayout;
 class QStackedWidget;
 
 namespace tarnel {
@@ -72,6 +73,7 @@ private:
     QComboBox *m_threshold = nullptr;
     QPushButton *m_refresh = nullptr;
     QWidget *m_states = nullptr;
+    QStackedLayout *m_stateLayout = nullptr;
     EmptyState *m_loading = nullptr;
     EmptyState *m_error = nullptr;
     EmptyState *m_empty = nullptr;

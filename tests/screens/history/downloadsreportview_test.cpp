@@ -16,6 +16,8 @@
 #include "widgets/apptheme.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -445,6 +447,74 @@ TEST_F(DownloadsScreen, TheSelectionBarStaysInViewBelowThePageOnALowScreen)
     clickCheckbox(*view, rowNamed(*view, u"project.zip"_s));
     QTest::mouseClick(find<QPushButton>(view.get(), u"downloads-move"_s), Qt::LeftButton);
     EXPECT_TRUE(view->moveConfirmation());
+}
+
+// The sheet's states are pages of one stack, which asks only for the room of
+// the page that shows: on a screen as low as 1366 x 768 at scale 2 the empty
+// page fits without the sheet's page scrolling, as the report does, though
+// the report's page, hidden behind it, would need more.
+TEST_F(DownloadsScreen, OnALowScreenTheEmptyPageFitsWithoutScrolling)
+{
+    TreeBuilder(harness.home().path() + u"/Downloads"_s).file(u"notes.txt"_s, 10);
+    auto view = std::unique_ptr<DownloadsReportView>(makeDownloadsReportView(harness.store().parts(), nullptr));
+    view->show();
+    ASSERT_TRUE(settled());
+    ASSERT_EQ(view->state(), DownloadsScreenState::empty);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->frameGeometry() != view->geometry(); }));
+    auto *page = find<QScrollArea>(view.get(), u"downloads-sheet-scroll"_s);
+    auto *bar = find<QWidget>(view.get(), u"downloads-selection-bar"_s);
+    for (const QRect &area : {QRect(0, 0, 683, 384), QRect(0, 0, 683, 370), QRect(0, 14, 800, 486)}) {
+        SCOPED_TRACE(area.height());
+        orv::placeWithinArea(*view, area, DownloadsReportView::idealSheetSize, DownloadsReportView::minimumSheetSize);
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(area.contains(view->frameGeometry()));
+        EXPECT_EQ(page->verticalScrollBar()->maximum(), 0);
+        const QRect barRect(bar->mapTo(view.get(), QPoint(0, 0)), bar->size());
+        EXPECT_TRUE(view->rect().contains(barRect)) << barRect.bottom() << " in " << view->height();
+        saveScreenshot(view.get(), u"downloads-empty-low-screen-%1x%2"_s.arg(area.width()).arg(area.height()));
+    }
+}
+
+// The page takes the sheet's spare height and the selection bar only the
+// height its row asks for, on a low screen and on a tall one, with the
+// report and with the empty page: a bar that took the spare room would
+// stand as a band of empty space below a squeezed page.
+TEST_F(DownloadsScreen, TheSelectionBarKeepsItsOwnHeightAndThePageTakesTheSpareRoom)
+{
+    TreeBuilder folder = downloads();
+    auto view = opened();
+    ASSERT_TRUE(settled());
+    ASSERT_EQ(view->state(), DownloadsScreenState::report);
+    view->setMinimumSize(0, 0);
+    auto *page = find<QScrollArea>(view.get(), u"downloads-sheet-scroll"_s);
+    auto *bar = find<QWidget>(view.get(), u"downloads-selection-bar"_s);
+    const auto expectTheBarAtItsOwnHeight = [&] {
+        for (const int height : {370, 620, 1000}) {
+            SCOPED_TRACE(height);
+            view->resize(820, height);
+            QCoreApplication::processEvents();
+            ASSERT_TRUE(bar->isVisible());
+            EXPECT_EQ(bar->height(), bar->sizeHint().height());
+            EXPECT_EQ(bar->geometry().bottom(), view->rect().bottom());
+            // Only the hairline between them.
+            const int pageBottom = page->geometry().bottom();
+            EXPECT_GT(bar->y(), pageBottom);
+            EXPECT_LE(bar->y() - pageBottom, 2);
+        }
+    };
+    {
+        SCOPED_TRACE("report");
+        expectTheBarAtItsOwnHeight();
+    }
+    for (const QString &name : QDir(folder.root()).entryList(QDir::Files))
+        ASSERT_TRUE(QFile::remove(folder.path(name)));
+    QTest::mouseClick(find<QPushButton>(view.get(), u"downloads-refresh"_s), Qt::LeftButton);
+    ASSERT_TRUE(settled());
+    ASSERT_EQ(view->state(), DownloadsScreenState::empty);
+    {
+        SCOPED_TRACE("empty");
+        expectTheBarAtItsOwnHeight();
+    }
 }
 
 TEST_F(DownloadsScreen, AfterAMoveTheReportIsStaleSelectionIsOffAndFinderStillWorks)
