@@ -233,7 +233,6 @@ void ArtefactCardListView::returnFocusTo(const QUuid &id, CardControl control)
     // Given back, as by a closed popup: the focus follower leaves the page
     // where it is, and only the control is brought into view below.
     setFocus(Qt::PopupFocusReason);
-    m_keyboardFocus = true;
     announceFocus();
 }
 
@@ -267,7 +266,6 @@ bool ArtefactCardListView::focusNextPrevChild(bool next)
     const int row = currentIndex().row();
     if (!hasFocus() || row < 0)
         return QListView::focusNextPrevChild(next);
-    m_keyboardFocus = true;
     const QList<CardControl> controls = focusableControls(row);
     const qsizetype position = controls.indexOf(m_focusedControl);
     if (next && position + 1 < controls.size()) {
@@ -290,7 +288,6 @@ bool ArtefactCardListView::focusNextPrevChild(bool next)
 void ArtefactCardListView::focusInEvent(QFocusEvent *event)
 {
     QListView::focusInEvent(event);
-    m_keyboardFocus = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
     // A click chooses its own card and control as it is pressed; the first
     // card would scroll the page from under the pointer.
     if (m_model->rowCount() == 0 || event->reason() == Qt::MouseFocusReason)
@@ -332,7 +329,6 @@ void ArtefactCardListView::keyPressEvent(QKeyEvent *event)
     default:
         break;
     }
-    m_keyboardFocus = true;
     QListView::keyPressEvent(event);
 }
 
@@ -406,7 +402,6 @@ void ArtefactCardListView::mousePressEvent(QMouseEvent *event)
 {
     int row = -1;
     const CardControl control = controlAt(event->position().toPoint(), &row);
-    m_keyboardFocus = false;
     // Nothing scrolls while the button is down, so what was pressed stays
     // under the pointer until the release, which brings it into view.
     const QScopedValueRollback pressing(m_pressing, true);

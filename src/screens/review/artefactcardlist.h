@@ -45,8 +45,9 @@ public:
     // The control that Space acts on in the current card, while the list has focus.
     CardControl focusedControl() const { return m_focusedControl; }
     // Only while the keyboard is in use, as every ring (kits/ui/focuswatch.h):
-    // focus moved on after a click shows none, whatever its reason.
-    bool showsFocusRing() const { return m_keyboardFocus && orv::ORVStyle::showsFocusRing(*this); }
+    // focus moved on after a click shows none, whatever its reason, and a
+    // key pressed after a click (Escape closing the panel) shows it.
+    bool showsFocusRing() const { return orv::ORVStyle::showsFocusRing(*this); }
     void setFocusedControl(CardControl control);
     // Gives the keyboard back to `control` of the card showing `id` (the
     // list itself when no card shows it), as a closing panel does: the page
@@ -104,8 +105,6 @@ private:
     ArtefactCardModel *m_model = nullptr;
     ArtefactCardDelegate *m_delegate = nullptr;
     CardControl m_focusedControl = CardControl::none;
-    // The focus ring shows only while the keyboard moves through the cards.
-    bool m_keyboardFocus = false;
     // While a press chooses the card and the focus: nothing scrolls from
     // under the pointer.
     bool m_pressing = false;

@@ -327,8 +327,8 @@ TEST(GroupDetailView, EscapeFromAPanelThatTookTheScreenGivesTheKeyboardBackToIts
 // their bars wrapped, and the page showed the first card (7 MB) beside a
 // panel describing the second (1.5 MB); the keyboard kept its own card in
 // view. However the panel was opened, its card stands beside it, and Escape
-// gives the keyboard back to that card's Details, where Tab goes on to the
-// next card rather than to the card's own path.
+// gives the keyboard back to that card's Details, ringed, where Tab goes on
+// to the next card rather than to the card's own path.
 TEST(GroupDetailView, APanelOpenedByAClickOrTheKeyboardStandsBesideTheCardThatOpenedIt)
 {
     for (const bool byClick : {true, false}) {
@@ -387,6 +387,9 @@ TEST(GroupDetailView, APanelOpenedByAClickOrTheKeyboardStandsBesideTheCardThatOp
             EXPECT_EQ(QApplication::focusWidget(), &cards);
             EXPECT_EQ(cards.currentIndex().row(), screen.row(small));
             EXPECT_EQ(cards.focusedControl(), CardControl::details);
+            // Escape is the keyboard's: its Details shows the ring, after a
+            // click as well.
+            EXPECT_TRUE(cards.showsFocusRing());
             QTest::keyClick(&cards, Qt::Key_Tab);
             EXPECT_EQ(cards.currentIndex().row(), screen.row(below));
             EXPECT_EQ(cards.focusedControl(), CardControl::checkbox);
