@@ -230,6 +230,10 @@ TEST(SystemPaths, EveryLocationInGroupOrder)
         if (item.artefactType != ArtefactType::xcodeArchive) {
             EXPECT_FALSE(item.isProtectedByRule) << item.path.toStdString();
         }
+        // A cache that is costly to rebuild says what brings it back.
+        if (item.safetyLevel == SafetyLevel::rebuildableButCostly) {
+            EXPECT_FALSE(item.rebuildHint.value_or(QString()).isEmpty()) << item.path.toStdString();
+        }
     }
 }
 
