@@ -397,6 +397,47 @@ TEST(GroupDetailView, APanelOpenedByAClickOrTheKeyboardStandsBesideTheCardThatOp
     }
 }
 
+// Where the keyboard went on to another card while the panel stayed open, a
+// reflow keeps that card's control in view, below the card whose panel is
+// open: the page is where the ring is.
+TEST(GroupDetailView, AReflowKeepsTheKeyboardsControlInViewBesideThePanel)
+{
+    GroupScreen screen;
+    const ArtefactItem first = screen.item(QStringLiteral("shop/app/build"), SafetyLevel::safe, 7'000'000);
+    const ArtefactItem opened = screen.item(QStringLiteral("shop/lib/build"), SafetyLevel::safe, 1'500'000);
+    const ArtefactItem next = screen.item(QStringLiteral("shop/web/dist"), SafetyLevel::safe, 900'000);
+    const ArtefactItem last = screen.item(QStringLiteral("shop/docs/dist"), SafetyLevel::safe, 500'000);
+    screen.harness.showScan(ScreenHarness::resultOf({first, opened, next, last}));
+    GroupDetailView &view = screen.open(screen.projectGroup(QStringLiteral("shop")));
+    activate(&view);
+    view.resize(QSize(1180, 400));
+    screen.settle();
+    ArtefactCardListView &cards = screen.cards();
+    cards.setFocus(Qt::TabFocusReason);
+    for (int step = 0;
+         step < 20
+         && !(cards.currentIndex().row() == screen.row(opened) && cards.focusedControl() == CardControl::details);
+         ++step)
+        QTest::keyClick(&cards, Qt::Key_Tab);
+    QTest::keyClick(&cards, Qt::Key_Space);
+    screen.settle();
+    ASSERT_EQ(screen.store().navigation().detailItemID(), opened.id);
+    ASSERT_EQ(QApplication::focusWidget(), &cards);
+    QTest::keyClick(&cards, Qt::Key_Tab);
+    ASSERT_EQ(cards.currentIndex().row(), screen.row(next));
+    ASSERT_TRUE(cards.showsFocusRing());
+
+    QScrollArea *scroll = view.scrollArea();
+    scroll->verticalScrollBar()->setValue(0);
+    screen.settle();
+    view.resize(QSize(1100, 400));
+    screen.settle();
+    const QRect control = cards.controlRect(screen.row(next), CardControl::checkbox);
+    const QRect shown(cards.viewport()->mapTo(scroll->viewport(), control.topLeft()), control.size());
+    EXPECT_TRUE(scroll->viewport()->rect().contains(shown))
+        << "the keyboard's checkbox at " << shown.top() << " in a page " << scroll->viewport()->height() << " tall";
+}
+
 // The keyboard given back to a card after Escape is no focus the program
 // moves: the page stays where the user had it, and moves only as far as the
 // card's Details needs to show. Given as the program's, the page jumped to
