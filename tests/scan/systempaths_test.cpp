@@ -230,7 +230,9 @@ TEST(SystemPaths, EveryLocationInGroupOrder)
         if (item.artefactType != ArtefactType::xcodeArchive) {
             EXPECT_FALSE(item.isProtectedByRule) << item.path.toStdString();
         }
-        // A cache that is costly to rebuild says what brings it back.
+        // Every place says why it was found, and a cache that is costly to
+        // rebuild says what brings it back.
+        EXPECT_FALSE(item.reason.isEmpty()) << item.path.toStdString();
         if (item.safetyLevel == SafetyLevel::rebuildableButCostly) {
             EXPECT_FALSE(item.rebuildHint.value_or(QString()).isEmpty()) << item.path.toStdString();
         }
