@@ -394,12 +394,8 @@ QString SystemPathsScanner::userFolder(platform::UserFolder folder) const
     }
     // A home folder given in place of the user's stands for all of the
     // user's folders: the variables name the user's own.
-    if (!m_homeOverride && where->variable) {
-        const QString named = platform::absoluteFolderOf(where->variable);
-        if (!named.isEmpty())
-            return named;
-    }
-    return joined(homeFolder(), QString::fromUtf8(where->belowHome));
+    const platform::UserFolderPlace insideHome{where->belowHome, nullptr};
+    return platform::userFolderPath(m_homeOverride ? insideHome : *where, homeFolder());
 }
 
 bool canBeFound(ArtefactType type, const platform::DeveloperCategories &categories)
