@@ -61,6 +61,27 @@ SystemPathsScanner::Options packageCachesOnly()
     return caches;
 }
 
+// The real file system with one more name for a folder, as a bind mount
+// gives one (which only root can make): the name's status is the folder's,
+// the same device and inode.
+class SecondNameFileSystem final : public platform::PosixFileSystem {
+public:
+    SecondNameFileSystem(const QString &name, const QString &folder)
+        : m_name(QFile::encodeName(name))
+        , m_folder(QFile::encodeName(folder))
+    {
+    }
+
+    int status(const QByteArray &path, bool followLinks, platform::FileStatus &out) const override
+    {
+        return PosixFileSystem::status(path == m_name ? m_folder : path, followLinks, out);
+    }
+
+private:
+    QByteArray m_name;
+    QByteArray m_folder;
+};
+
 QStringList displayNames(const QList<ArtefactItem> &items)
 {
     QStringList names;
@@ -335,9 +356,12 @@ TEST(SystemPaths, TheSystemCachesLookOnlyWhereTheSystemKeepsThem)
 
 // Yarn's and pnpm's caches were looked for only where a Mac keeps them (and
 // in ~/.cache/Yarn, the Mac's name in the Linux cache folder), so a Linux
-// home's were never listed. Each system looks where its tools keep them:
-// Yarn's first place that is there is its one cache; each pnpm store that is
-// there is listed, as a store of its own.
+// home's were never listed; and Yarn 2's cache on Linux was listed only
+// where Yarn 1's was not, though the two are caches of two tools. Each
+// system looks where its tools keep them: on a Mac Yarn's first place that is
+// there is its one cache, on Linux each of Yarn 1's and Yarn 2's caches that
+// is there is listed; each pnpm store that is there is listed, as a store of
+// its own.
 TEST(SystemPaths, YarnAndPnpmCachesAreLookedForWhereEachSystemKeepsThem)
 {
     const QString yarn = QStringLiteral("Yarn cache at ");
@@ -361,11 +385,12 @@ TEST(SystemPaths, YarnAndPnpmCachesAreLookedForWhereEachSystemKeepsThem)
          linuxCategories,
          {"Library/Caches/Yarn", ".cache/Yarn", ".yarn/cache", ".cache/yarn", ".yarn/berry/cache",
           ".local/share/pnpm/store", ".pnpm-store"},
-         {yarn + ".cache/yarn", pnpm + ".local/share/pnpm/store", pnpm + ".pnpm-store"}},
+         {yarn + ".cache/yarn", yarn + ".yarn/berry/cache", pnpm + ".local/share/pnpm/store", pnpm + ".pnpm-store"}},
         {"Linux with Yarn 2's cache and a Mac's places",
          linuxCategories,
          {"Library/Caches/Yarn", ".cache/Yarn", ".yarn/cache", ".yarn/berry/cache"},
          {yarn + ".yarn/berry/cache"}},
+        {"Linux with Yarn 1's cache alone", linuxCategories, {".cache/yarn"}, {yarn + ".cache/yarn"}},
         {"Linux with a newer pnpm's store",
          linuxCategories,
          {".local/share/pnpm/store"},
@@ -393,6 +418,20 @@ TEST(SystemPaths, YarnAndPnpmCachesAreLookedForWhereEachSystemKeepsThem)
         }
         EXPECT_EQ(ids.size(), items.size());
     }
+}
+
+// A pnpm store reached by both of its names (~/.pnpm-store a bind mount of
+// the data folder's store) was listed twice, and the reclaimable total
+// counted it twice. It is listed once, under the first name.
+TEST(SystemPaths, OnePnpmStoreUnderTwoNamesIsListedOnce)
+{
+    TreeBuilder home;
+    home.folder(QStringLiteral(".local/share/pnpm/store")).folder(QStringLiteral(".pnpm-store"));
+    const QString store = home.path(QStringLiteral(".local/share/pnpm/store"));
+    const QString olderName = home.path(QStringLiteral(".pnpm-store"));
+    const SecondNameFileSystem oneStore(olderName, store);
+    EXPECT_EQ(namesAndPaths(SystemPathsScanner(packageCachesOnly(), home.root(), oneStore, linuxCategories).scan()),
+              QStringList{QStringLiteral("pnpm store at ") + store});
 }
 
 // Linux's tools keep their caches in $XDG_CACHE_HOME and pnpm its store in
