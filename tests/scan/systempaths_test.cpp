@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <optional>
 #include <sys/stat.h>
@@ -246,17 +247,37 @@ TEST(SystemPaths, EveryLocationInGroupOrder)
     EXPECT_EQ(items.at(10).ecosystem, EcosystemCategory::gradle);
     EXPECT_EQ(items.at(13).safetyLevel, SafetyLevel::safe);
     EXPECT_TRUE(items.at(13).isSelectedByDefault);
-    EXPECT_EQ(items.at(15).rebuildHint, QStringLiteral("brew cleanup / next brew install re-fetches"));
+    // A cache that is costly to rebuild says what brings it back, in its own
+    // tool's words: a hint that is merely there could name another tool's
+    // command (the pnpm store saying "yarn install").
+    const struct {
+        ArtefactType type;
+        const char *hint;
+    } costlyHints[] = {
+        {ArtefactType::swiftPMMetadata, "swift package resolve"},
+        {ArtefactType::npmCache, "npm install re-fetches"},
+        {ArtefactType::yarnCache, "yarn install re-fetches"},
+        {ArtefactType::pnpmStore, "pnpm install re-fetches"},
+        {ArtefactType::pipCache, "pip install re-fetches"},
+        {ArtefactType::gradleGlobalCache, "next Gradle build re-fetches"},
+        {ArtefactType::mavenRepository, "next Maven build re-fetches"},
+        {ArtefactType::cargoCache, "next cargo build re-fetches"},
+        {ArtefactType::cocoapodsCache, "pod install re-fetches"},
+        {ArtefactType::xcodeCache, "Rebuilt on next Xcode launch"},
+        {ArtefactType::homebrewCache, "brew cleanup / next brew install re-fetches"},
+    };
     for (const ArtefactItem &item : items) {
+        SCOPED_TRACE(item.path.toStdString());
         if (item.artefactType != ArtefactType::xcodeArchive) {
-            EXPECT_FALSE(item.isProtectedByRule) << item.path.toStdString();
+            EXPECT_FALSE(item.isProtectedByRule);
         }
-        // Every place says why it was found, and a cache that is costly to
-        // rebuild says what brings it back.
-        EXPECT_FALSE(item.reason.isEmpty()) << item.path.toStdString();
-        if (item.safetyLevel == SafetyLevel::rebuildableButCostly) {
-            EXPECT_FALSE(item.rebuildHint.value_or(QString()).isEmpty()) << item.path.toStdString();
-        }
+        EXPECT_FALSE(item.reason.isEmpty()) << "every place says why it was found";
+        if (item.safetyLevel != SafetyLevel::rebuildableButCostly)
+            continue;
+        const auto row = std::find_if(std::begin(costlyHints), std::end(costlyHints),
+                                      [&item](const auto &row) { return row.type == item.artefactType; });
+        ASSERT_NE(row, std::end(costlyHints)) << "a costly cache this table does not know";
+        EXPECT_EQ(item.rebuildHint, QString::fromUtf8(row->hint));
     }
 }
 
