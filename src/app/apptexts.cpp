@@ -76,10 +76,6 @@ QString outsideHistoryFolder()
 {
     return QStringLiteral("Tarnel refused to modify a record outside its clean-history folder.");
 }
-QString noDataFolder()
-{
-    return QStringLiteral("The system names no folder for application data.");
-}
 QString fileError(const QString &action, const QString &path, const QString &reason)
 {
     return QStringLiteral("%1 \u201C%2\u201D: %3").arg(action, path, reason);

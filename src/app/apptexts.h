@@ -37,7 +37,6 @@ QString notValidJson(const QString &parseError);
 QString notAnObject();
 QString unsupportedSchema(qint64 found, qint64 supported);
 QString outsideHistoryFolder();
-QString noDataFolder();
 // "Could not write “path”: reason"; `action` is one of the actions below.
 QString fileError(const QString &action, const QString &path, const QString &reason);
 QString couldNotCreateFolder();

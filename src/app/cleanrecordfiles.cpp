@@ -3,9 +3,8 @@
 #include "app/apptexts.h"
 #include "base/paths.h"
 #include "base/uuidtext.h"
+#include "platform/files/datafolder.h"
 #include "platform/files/files.h"
-
-#include <QStandardPaths>
 
 #include <algorithm>
 #include <cerrno>
@@ -46,16 +45,8 @@ CleanRecordFiles::CleanRecordFiles(const platform::FileSystem &fileSystem, std::
 
 Result<QString> CleanRecordFiles::recordsDirectory() const
 {
-    QString folder;
-    if (m_folderOverride) {
-        folder = *m_folderOverride;
-    } else {
-        const QString dataHome = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-        if (dataHome.isEmpty())
-            return fail(recordtext::noDataFolder());
-        folder = dataHome + QStringLiteral("/Tarnel/clean-records");
-    }
-    folder = standardizedPath(folder);
+    const QString folder = standardizedPath(m_folderOverride ? *m_folderOverride
+                                                             : platform::dataFilePath(QStringLiteral("clean-records")));
     if (const auto made = platform::Files(m_fs).makePath(folder, recordsFolderMode); !made)
         return fail(fileError(recordtext::couldNotCreateFolder(), folder, made.error()));
     return folder;

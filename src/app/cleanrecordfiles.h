@@ -44,8 +44,8 @@ public:
     // larger record is written.
     static constexpr qint64 defaultRecordByteLimit = platform::FileSystem::defaultReadLimit;
 
-    // No override: the "Tarnel/clean-records" folder in the system's data
-    // location, never a fallback elsewhere.
+    // No override: the "clean-records" folder in the data folder
+    // (dataFolderPath), where the settings and the history's lock are too.
     CleanRecordFiles(const platform::FileSystem &fileSystem, std::optional<QString> folderOverride = std::nullopt,
                      qint64 recordByteLimit = defaultRecordByteLimit);
 

@@ -1,12 +1,13 @@
 #include "platform/loginitem.h"
 
+#include "platform/files/datafolder.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
-#include <QStandardPaths>
 
 #include <cerrno>
 #include <cstring>
@@ -27,7 +28,8 @@ bool isPlainDesktopFileName(const QString &name)
 
 QString autostartFolder()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/autostart");
+    constexpr UserFolderPlace configFolder{".config", "XDG_CONFIG_HOME"};
+    return userFolderPath(configFolder, QDir::homePath()) + QStringLiteral("/autostart");
 }
 
 // Reads the [Desktop Entry] group: nullopt when the file is not a desktop

@@ -68,7 +68,7 @@ const PlatformTables &macTables()
                     {
                         .cache = {"Library/Caches", nullptr},
                         .data = {"Library/Application Support", nullptr},
-                        .yarnCache = {{UserFolder::cache, "Yarn"}, {UserFolder::home, ".yarn/cache"}},
+                        .yarnCaches = {{{UserFolder::cache, "Yarn"}, {UserFolder::home, ".yarn/cache"}}},
                         .pnpmStores = {{UserFolder::home, ".pnpm-store"}},
                     },
             },
@@ -121,8 +121,9 @@ const PlatformTables &linuxTables()
                         .data = {".local/share", "XDG_DATA_HOME"},
                         // Yarn 1 keeps its cache in the cache folder, Yarn 2
                         // and later keep their global cache in their own
-                        // folder.
-                        .yarnCache = {{UserFolder::cache, "yarn"}, {UserFolder::home, ".yarn/berry/cache"}},
+                        // folder: two caches, often of one developer's, side
+                        // by side.
+                        .yarnCaches = {{{UserFolder::cache, "yarn"}}, {{UserFolder::home, ".yarn/berry/cache"}}},
                         // pnpm 7 and later keep their store in the data
                         // folder; the store of an earlier one stays where it
                         // was made.

@@ -64,8 +64,9 @@ struct UserFolderPlace {
 struct DeveloperPlaces {
     UserFolderPlace cache;
     UserFolderPlace data;
-    // Yarn's global cache: the first of these that is there.
-    QList<ToolPlace> yarnCache;
+    // Yarn's global caches, each a list of the places it can be in: the
+    // first of them that is there is that cache.
+    QList<QList<ToolPlace>> yarnCaches;
     // pnpm's stores: each of these that is there is a store of its own.
     QList<ToolPlace> pnpmStores;
 };

@@ -243,7 +243,7 @@ std::optional<SystemPathsScanner::ExistingDirectory> SystemPathsScanner::existin
     const auto status = platform::Files(*m_fs).status(path, false);
     if (!status || status->type != platform::EntryType::directory)
         return std::nullopt;
-    return ExistingDirectory{path, platform::modificationDate(*status)};
+    return ExistingDirectory{path, platform::modificationDate(*status), {status->device, status->inode}};
 }
 
 QString SystemPathsScanner::derivedDataDisplayName(const QString &folderName)
@@ -296,7 +296,7 @@ QList<ArtefactItem> SystemPathsScanner::derivedDataItems(const CancellationToken
         const auto status = files.status(childPath, false);
         if (!status || status->type != platform::EntryType::directory)
             continue;
-        const ExistingDirectory child{childPath, platform::modificationDate(*status)};
+        const ExistingDirectory child{childPath, platform::modificationDate(*status), {status->device, status->inode}};
         if (childName == QLatin1String("ModuleCache.noindex"))
             items.append(makeItem(moduleCacheKind, child, QString::fromUtf8(moduleCacheKind.displayName)));
         else
@@ -307,13 +307,17 @@ QList<ArtefactItem> SystemPathsScanner::derivedDataItems(const CancellationToken
 
 namespace {
 
-// Whether an item was added.
+// Whether an item was added. A folder whose identity is among `listed` is
+// one already listed under another name, and is not listed again.
 template <typename Scanner>
-bool appendIfPresent(const Scanner &scanner, const ToolPlace &place, const ItemKind &kind, QList<ArtefactItem> &items)
+bool appendIfPresent(const Scanner &scanner, const ToolPlace &place, const ItemKind &kind, QList<ArtefactItem> &items,
+                     QList<platform::FileIdentity> *listed = nullptr)
 {
     const auto directory = scanner.existingDirectory(scanner.placePath(place));
-    if (!directory)
+    if (!directory || (listed && listed->contains(directory->identity)))
         return false;
+    if (listed)
+        listed->append(directory->identity);
     items.append(makeItem(kind, *directory, QString::fromUtf8(kind.displayName)));
     return true;
 }
@@ -347,14 +351,19 @@ QList<ArtefactItem> SystemPathsScanner::packageManagerCacheItems() const
     const platform::DeveloperPlaces &places = m_categories.places;
     QList<ArtefactItem> items;
     appendIfPresent(*this, npmLocation, items);
-    // Yarn uses one cache at a time, the first of its places it finds.
-    for (const ToolPlace &place : places.yarnCache) {
-        if (appendIfPresent(*this, place, yarnCacheKind, items))
-            break;
+    // Each of Yarn's caches is in the first of its places that is there.
+    for (const QList<ToolPlace> &cache : places.yarnCaches) {
+        for (const ToolPlace &place : cache) {
+            if (appendIfPresent(*this, place, yarnCacheKind, items))
+                break;
+        }
     }
-    // A store made by an older pnpm stays beside the one a newer one makes.
+    // A store made by an older pnpm stays beside the one a newer one makes;
+    // one store under both names (a bind mount) is listed once, or the
+    // reclaimable total would count it twice.
+    QList<platform::FileIdentity> pnpmStoresListed;
     for (const ToolPlace &place : places.pnpmStores)
-        appendIfPresent(*this, place, pnpmStoreKind, items);
+        appendIfPresent(*this, place, pnpmStoreKind, items, &pnpmStoresListed);
     for (const Location &location : packageCacheLocations)
         appendIfPresent(*this, location, items);
     return items;
@@ -394,12 +403,8 @@ QString SystemPathsScanner::userFolder(platform::UserFolder folder) const
     }
     // A home folder given in place of the user's stands for all of the
     // user's folders: the variables name the user's own.
-    if (!m_homeOverride && where->variable) {
-        const QString named = platform::absoluteFolderOf(where->variable);
-        if (!named.isEmpty())
-            return named;
-    }
-    return joined(homeFolder(), QString::fromUtf8(where->belowHome));
+    const platform::UserFolderPlace insideHome{where->belowHome, nullptr};
+    return platform::userFolderPath(m_homeOverride ? insideHome : *where, homeFolder());
 }
 
 bool canBeFound(ArtefactType type, const platform::DeveloperCategories &categories)

@@ -4,6 +4,7 @@
 #include "platform/cancellation.h"
 #include "platform/files/filesystem.h"
 #include "platform/platformtables.h"
+#include "platform/trash/trash.h"
 
 #include <QDateTime>
 #include <QList>
@@ -29,6 +30,7 @@ public:
     struct ExistingDirectory {
         QString path;
         std::optional<QDateTime> lastModified;
+        platform::FileIdentity identity;
     };
 
     // Without a home override the user's home folder ($HOME) is used. The
@@ -59,9 +61,9 @@ public:
     QList<ArtefactItem> packageManagerCacheItems() const;
     QList<ArtefactItem> osCacheItems() const;
 
-    // The path with its modification date when a folder is there, else
-    // nothing. A link is not followed: a location that is only a link would
-    // be measured elsewhere and cleaned as the link alone.
+    // The path with its modification date and identity when a folder is
+    // there, else nothing. A link is not followed: a location that is only a
+    // link would be measured elsewhere and cleaned as the link alone.
     std::optional<ExistingDirectory> existingDirectory(const QString &path) const;
 
     // "MyApp-<hash of 20+ lowercase letters or digits>" shows as "MyApp".

@@ -10,10 +10,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <unistd.h>
@@ -224,6 +226,38 @@ TEST(CleanRecordFiles, WithoutOverrideTheFolderIsInTheDataLocationEvenOnAFreshAc
     ASSERT_TRUE(folder) << folder.error().toStdString();
     EXPECT_EQ(*folder, home.path() + QStringLiteral("/.local/share/Tarnel/clean-records"));
     EXPECT_TRUE(QFileInfo(*folder).isDir());
+}
+
+// An empty or relative XDG_DATA_HOME, which the XDG rules count as unset,
+// kept the records in a folder of the working folder's, so a start from
+// another folder showed none of them.
+TEST(CleanRecordFiles, AnEmptyOrRelativeDataHomeKeepsTheRecordsInTheHomesDataFolder)
+{
+    FakeHome home;
+    TreeBuilder working;
+    working.folder(QStringLiteral("one")).folder(QStringLiteral("two"));
+    const auto restoreWorkingFolder = qScopeGuard([previous = QDir::currentPath()] { QDir::setCurrent(previous); });
+    const QString records = home.path() + QStringLiteral("/.local/share/Tarnel/clean-records");
+    for (const QByteArray &value : {QByteArray(), QByteArray("rel-data"), QByteArray("./rel-data")}) {
+        SCOPED_TRACE(value.toStdString());
+        qputenv("XDG_DATA_HOME", value);
+        ASSERT_TRUE(QDir::setCurrent(working.path(QStringLiteral("one"))));
+        const CleanOperationRecord record = recordAt(base);
+        const Result<QString> saved = CleanRecordFiles(platform::posixFileSystem()).saveRecord(record);
+        ASSERT_TRUE(saved) << saved.error().toStdString();
+        EXPECT_EQ(QFileInfo(*saved).path(), records);
+
+        ASSERT_TRUE(QDir::setCurrent(working.path(QStringLiteral("two"))));
+        const Result<CleanHistoryPage> page = CleanRecordFiles(platform::posixFileSystem()).loadHistory(0, 50);
+        ASSERT_TRUE(page) << page.error().toStdString();
+        const bool shown = std::any_of(
+            page->entries.cbegin(), page->entries.cend(),
+            [&record](const CleanHistoryEntry &entry) { return entry.record.id == record.id; });
+        EXPECT_TRUE(shown) << "the record saved from another folder is not in the history";
+    }
+    EXPECT_EQ(
+        QDir(working.path(QStringLiteral("one"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+        QStringList());
 }
 
 TEST(CleanRecordStore, OperationsRunOffTheCallerAndReportFailures)

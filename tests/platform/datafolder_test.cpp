@@ -1,13 +1,20 @@
 #include "platform/files/datafolder.h"
 
+#include "platform/loginitem.h"
+#include "platform/trash/trash.h"
+
+#include "support/fakehome.h"
 #include "support/faultyfilesystem.h"
 #include "support/treebuilder.h"
 
+#include <QDir>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <optional>
 
 #include <pwd.h>
 #include <unistd.h>
@@ -67,5 +74,58 @@ TEST(MakeDataFolder, SaysWhereTheMakingStoppedAndWhy)
         EXPECT_EQ(platform::makeDataFolder(tree.path(QStringLiteral("home/.local/share/Tarnel")), fs),
                   (DataFolderRefusal{refusal, tree.path(QStringLiteral("home"))}));
         EXPECT_FALSE(QFileInfo::exists(tree.path(QStringLiteral("home/.local"))));
+    }
+}
+
+// Qt 6.4's locations keep a relative XDG_DATA_HOME as it is, so a start with
+// one kept its settings, history and lock, and moved what it cleaned, into a
+// folder of its working folder's: another one for every folder a start was
+// made from, and a Trash no file manager shows. The XDG rules count an empty
+// or relative value as unset; every folder of the user's that Tarnel names
+// follows them, from any working folder.
+TEST(UserFolders, AnEmptyOrRelativeVariableCountsAsUnsetFromAnyWorkingFolder)
+{
+    using tarnel::testing::TreeBuilder;
+    tarnel::testing::FakeHome home;
+    TreeBuilder elsewhere;
+    TreeBuilder working;
+    working.folder(QStringLiteral("one")).folder(QStringLiteral("two/deeper"));
+    const auto restoreWorkingFolder = qScopeGuard([previous = QDir::currentPath()] { QDir::setCurrent(previous); });
+
+    const struct {
+        const char *variables;
+        std::optional<QByteArray> dataHome; // none: unset
+        std::optional<QByteArray> configHome;
+        QString dataFolder; // where the user's data and config folders are
+        QString configFolder;
+    } cases[] = {
+        {"unset", std::nullopt, std::nullopt, home.path() + "/.local/share", home.path() + "/.config"},
+        {"empty", QByteArray(), QByteArray(), home.path() + "/.local/share", home.path() + "/.config"},
+        {"relative", "rel-data", "rel-config", home.path() + "/.local/share", home.path() + "/.config"},
+        {"relative, with a dot", "./rel-data", "./rel-config", home.path() + "/.local/share", home.path() + "/.config"},
+        {"relative, upwards", "../rel-data", "../rel-config", home.path() + "/.local/share", home.path() + "/.config"},
+        {"absolute", QFile::encodeName(elsewhere.path(QStringLiteral("data"))),
+         QFile::encodeName(elsewhere.path(QStringLiteral("config/"))), elsewhere.path(QStringLiteral("data")),
+         elsewhere.path(QStringLiteral("config"))},
+    };
+    const auto setVariable = [](const char *name, const std::optional<QByteArray> &value) {
+        if (value)
+            qputenv(name, *value);
+        else
+            qunsetenv(name);
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.variables);
+        setVariable("XDG_DATA_HOME", c.dataHome);
+        setVariable("XDG_CONFIG_HOME", c.configHome);
+        for (const char *from : {"one", "two/deeper"}) {
+            SCOPED_TRACE(from);
+            ASSERT_TRUE(QDir::setCurrent(working.path(QString::fromUtf8(from))));
+            EXPECT_EQ(platform::dataFolderPath(), c.dataFolder + QStringLiteral("/Tarnel"));
+            EXPECT_EQ(platform::TrashEnvironment::current().homeTrashPath, c.dataFolder + QStringLiteral("/Trash"));
+            const platform::XdgAutostartEntry autostart(QStringLiteral("tarnel.desktop"),
+                                                        QStringLiteral("/usr/bin/tarnel"), QStringLiteral("Tarnel"));
+            EXPECT_EQ(autostart.entryPath(), c.configFolder + QStringLiteral("/autostart/tarnel.desktop"));
+        }
     }
 }

@@ -2,6 +2,7 @@
 
 #include "support/fakeexecutable.h"
 #include "support/faultyfilesystem.h"
+#include "support/scratchmount.h"
 #include "support/treebuilder.h"
 #include "support/waituntil.h"
 #include "support/walkonlysettings.h"
@@ -843,9 +844,9 @@ TEST_F(ScanCoordinatorTest, CategoriesTheSystemDoesNotOfferAreNotScannedWhatever
 }
 
 // A Linux scan looked for Yarn's and pnpm's caches only where a Mac keeps
-// them and listed none of a Linux home's. Each is listed where Linux keeps
-// it, measured: Yarn 1's cache or, without it, Yarn 2's global cache, and
-// every pnpm store.
+// them and listed none of a Linux home's, and then Yarn 2's global cache only
+// where Yarn 1's was not. Each is listed where Linux keeps it, measured:
+// Yarn 1's cache and Yarn 2's global cache, and every pnpm store.
 TEST_F(ScanCoordinatorTest, ALinuxScanListsYarnAndPnpmCachesWhereLinuxKeepsThemWithTheirSizes)
 {
     struct Cache {
@@ -858,13 +859,14 @@ TEST_F(ScanCoordinatorTest, ALinuxScanListsYarnAndPnpmCachesWhereLinuxKeepsThemW
         const char *home;
         QList<Cache> caches;
     } cases[] = {
-        {"Yarn 1 and both pnpm stores",
+        {"both Yarns and both pnpm stores",
          {{".cache/yarn/v6/npm-left-pad/package.tgz", 3000, ".cache/yarn", ArtefactType::yarnCache},
-          {".yarn/berry/cache/left-pad.zip", 4000, nullptr, ArtefactType::yarnCache},
+          {".yarn/berry/cache/left-pad.zip", 4000, ".yarn/berry/cache", ArtefactType::yarnCache},
           {".local/share/pnpm/store/v3/files/00/abc", 5000, ".local/share/pnpm/store", ArtefactType::pnpmStore},
           {".pnpm-store/v3/files/01/def", 7000, ".pnpm-store", ArtefactType::pnpmStore}}},
-        {"Yarn 2",
+        {"Yarn 2, and Yarn's place on a Mac",
          {{".yarn/berry/cache/left-pad.zip", 4000, ".yarn/berry/cache", ArtefactType::yarnCache},
+          {".yarn/cache/left-pad.zip", 2000, nullptr, ArtefactType::yarnCache},
           {".local/share/pnpm/store/v3/files/00/abc", 5000, ".local/share/pnpm/store", ArtefactType::pnpmStore}}},
     };
     ScanSettings options = walkOnlySettings();
@@ -892,6 +894,30 @@ TEST_F(ScanCoordinatorTest, ALinuxScanListsYarnAndPnpmCachesWhereLinuxKeepsThemW
         }
         EXPECT_EQ(result.artefacts.size(), listed);
     }
+}
+
+// ~/.pnpm-store a bind mount of the data folder's store: the one store was
+// listed under both names and the reclaimable total counted it twice.
+TEST_F(ScanCoordinatorTest, APnpmStoreUnderTwoNamesCountsOnceInTheReclaimableTotal)
+{
+    TreeBuilder home;
+    home.file(QStringLiteral(".local/share/pnpm/store/v3/files/00/abc"), 5000).folder(QStringLiteral(".pnpm-store"));
+    const QString store = home.path(QStringLiteral(".local/share/pnpm/store"));
+    const std::unique_ptr<ScratchMount> secondName = ScratchMount::bindOver(home.path(QStringLiteral(".pnpm-store")),
+                                                                            store);
+    if (!secondName)
+        GTEST_SKIP() << "nothing can be mounted here (only root mounts, and not in every container)";
+    ScanSettings options = walkOnlySettings();
+    options.scanPackageManagerCaches = true;
+    ScanEnvironment onLinux = environment();
+    onLinux.homeOverride = home.root();
+    onLinux.developerCategories = platform::linuxTables().developerCategories;
+    const ScanResult result = runToEnd(ScanCoordinator(ProjectScanner(), options, {}, onLinux), {}).outcome.result;
+    ASSERT_EQ(result.artefacts.size(), 1);
+    const ArtefactItem &listed = result.artefacts.constFirst();
+    EXPECT_EQ(listed.path, store);
+    ASSERT_GE(listed.sizeBytes.value_or(0), 5000);
+    EXPECT_EQ(result.totals().reclaimableBytes(), *listed.sizeBytes);
 }
 
 TEST_F(ScanCoordinatorTest, WaitingBeforeTheScanStartedRunsItHereWithoutDeadlock)

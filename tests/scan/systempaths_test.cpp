@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <optional>
 #include <sys/stat.h>
@@ -60,6 +61,27 @@ SystemPathsScanner::Options packageCachesOnly()
     caches.includePackageManagerCaches = true;
     return caches;
 }
+
+// The real file system with one more name for a folder, as a bind mount
+// gives one (which only root can make): the name's status is the folder's,
+// the same device and inode.
+class SecondNameFileSystem final : public platform::PosixFileSystem {
+public:
+    SecondNameFileSystem(const QString &name, const QString &folder)
+        : m_name(QFile::encodeName(name))
+        , m_folder(QFile::encodeName(folder))
+    {
+    }
+
+    int status(const QByteArray &path, bool followLinks, platform::FileStatus &out) const override
+    {
+        return PosixFileSystem::status(path == m_name ? m_folder : path, followLinks, out);
+    }
+
+private:
+    QByteArray m_name;
+    QByteArray m_folder;
+};
 
 QStringList displayNames(const QList<ArtefactItem> &items)
 {
@@ -225,17 +247,37 @@ TEST(SystemPaths, EveryLocationInGroupOrder)
     EXPECT_EQ(items.at(10).ecosystem, EcosystemCategory::gradle);
     EXPECT_EQ(items.at(13).safetyLevel, SafetyLevel::safe);
     EXPECT_TRUE(items.at(13).isSelectedByDefault);
-    EXPECT_EQ(items.at(15).rebuildHint, QStringLiteral("brew cleanup / next brew install re-fetches"));
+    // A cache that is costly to rebuild says what brings it back, in its own
+    // tool's words: a hint that is merely there could name another tool's
+    // command (the pnpm store saying "yarn install").
+    const struct {
+        ArtefactType type;
+        const char *hint;
+    } costlyHints[] = {
+        {ArtefactType::swiftPMMetadata, "swift package resolve"},
+        {ArtefactType::npmCache, "npm install re-fetches"},
+        {ArtefactType::yarnCache, "yarn install re-fetches"},
+        {ArtefactType::pnpmStore, "pnpm install re-fetches"},
+        {ArtefactType::pipCache, "pip install re-fetches"},
+        {ArtefactType::gradleGlobalCache, "next Gradle build re-fetches"},
+        {ArtefactType::mavenRepository, "next Maven build re-fetches"},
+        {ArtefactType::cargoCache, "next cargo build re-fetches"},
+        {ArtefactType::cocoapodsCache, "pod install re-fetches"},
+        {ArtefactType::xcodeCache, "Rebuilt on next Xcode launch"},
+        {ArtefactType::homebrewCache, "brew cleanup / next brew install re-fetches"},
+    };
     for (const ArtefactItem &item : items) {
+        SCOPED_TRACE(item.path.toStdString());
         if (item.artefactType != ArtefactType::xcodeArchive) {
-            EXPECT_FALSE(item.isProtectedByRule) << item.path.toStdString();
+            EXPECT_FALSE(item.isProtectedByRule);
         }
-        // Every place says why it was found, and a cache that is costly to
-        // rebuild says what brings it back.
-        EXPECT_FALSE(item.reason.isEmpty()) << item.path.toStdString();
-        if (item.safetyLevel == SafetyLevel::rebuildableButCostly) {
-            EXPECT_FALSE(item.rebuildHint.value_or(QString()).isEmpty()) << item.path.toStdString();
-        }
+        EXPECT_FALSE(item.reason.isEmpty()) << "every place says why it was found";
+        if (item.safetyLevel != SafetyLevel::rebuildableButCostly)
+            continue;
+        const auto row = std::find_if(std::begin(costlyHints), std::end(costlyHints),
+                                      [&item](const auto &row) { return row.type == item.artefactType; });
+        ASSERT_NE(row, std::end(costlyHints)) << "a costly cache this table does not know";
+        EXPECT_EQ(item.rebuildHint, QString::fromUtf8(row->hint));
     }
 }
 
@@ -335,9 +377,12 @@ TEST(SystemPaths, TheSystemCachesLookOnlyWhereTheSystemKeepsThem)
 
 // Yarn's and pnpm's caches were looked for only where a Mac keeps them (and
 // in ~/.cache/Yarn, the Mac's name in the Linux cache folder), so a Linux
-// home's were never listed. Each system looks where its tools keep them:
-// Yarn's first place that is there is its one cache; each pnpm store that is
-// there is listed, as a store of its own.
+// home's were never listed; and Yarn 2's cache on Linux was listed only
+// where Yarn 1's was not, though the two are caches of two tools. Each
+// system looks where its tools keep them: on a Mac Yarn's first place that is
+// there is its one cache, on Linux each of Yarn 1's and Yarn 2's caches that
+// is there is listed; each pnpm store that is there is listed, as a store of
+// its own.
 TEST(SystemPaths, YarnAndPnpmCachesAreLookedForWhereEachSystemKeepsThem)
 {
     const QString yarn = QStringLiteral("Yarn cache at ");
@@ -361,11 +406,12 @@ TEST(SystemPaths, YarnAndPnpmCachesAreLookedForWhereEachSystemKeepsThem)
          linuxCategories,
          {"Library/Caches/Yarn", ".cache/Yarn", ".yarn/cache", ".cache/yarn", ".yarn/berry/cache",
           ".local/share/pnpm/store", ".pnpm-store"},
-         {yarn + ".cache/yarn", pnpm + ".local/share/pnpm/store", pnpm + ".pnpm-store"}},
+         {yarn + ".cache/yarn", yarn + ".yarn/berry/cache", pnpm + ".local/share/pnpm/store", pnpm + ".pnpm-store"}},
         {"Linux with Yarn 2's cache and a Mac's places",
          linuxCategories,
          {"Library/Caches/Yarn", ".cache/Yarn", ".yarn/cache", ".yarn/berry/cache"},
          {yarn + ".yarn/berry/cache"}},
+        {"Linux with Yarn 1's cache alone", linuxCategories, {".cache/yarn"}, {yarn + ".cache/yarn"}},
         {"Linux with a newer pnpm's store",
          linuxCategories,
          {".local/share/pnpm/store"},
@@ -393,6 +439,20 @@ TEST(SystemPaths, YarnAndPnpmCachesAreLookedForWhereEachSystemKeepsThem)
         }
         EXPECT_EQ(ids.size(), items.size());
     }
+}
+
+// A pnpm store reached by both of its names (~/.pnpm-store a bind mount of
+// the data folder's store) was listed twice, and the reclaimable total
+// counted it twice. It is listed once, under the first name.
+TEST(SystemPaths, OnePnpmStoreUnderTwoNamesIsListedOnce)
+{
+    TreeBuilder home;
+    home.folder(QStringLiteral(".local/share/pnpm/store")).folder(QStringLiteral(".pnpm-store"));
+    const QString store = home.path(QStringLiteral(".local/share/pnpm/store"));
+    const QString olderName = home.path(QStringLiteral(".pnpm-store"));
+    const SecondNameFileSystem oneStore(olderName, store);
+    EXPECT_EQ(namesAndPaths(SystemPathsScanner(packageCachesOnly(), home.root(), oneStore, linuxCategories).scan()),
+              QStringList{QStringLiteral("pnpm store at ") + store});
 }
 
 // Linux's tools keep their caches in $XDG_CACHE_HOME and pnpm its store in

@@ -20,6 +20,14 @@ std::unique_ptr<ScratchMount> ScratchMount::over(const QString &folder, const ch
     return std::unique_ptr<ScratchMount>(new ScratchMount(folder, options));
 }
 
+std::unique_ptr<ScratchMount> ScratchMount::bindOver(const QString &folder, const QString &source)
+{
+    if (::mount(QFile::encodeName(source).constData(), QFile::encodeName(folder).constData(), nullptr, MS_BIND, nullptr)
+        != 0)
+        return nullptr;
+    return std::unique_ptr<ScratchMount>(new ScratchMount(folder, {}));
+}
+
 ScratchMount::~ScratchMount()
 {
     ::umount2(QFile::encodeName(m_folder).constData(), MNT_DETACH);
@@ -35,6 +43,11 @@ bool ScratchMount::makeReadOnly()
 #else
 // Mounting one is Linux's: elsewhere there is none.
 std::unique_ptr<ScratchMount> ScratchMount::over(const QString &, const char *)
+{
+    return nullptr;
+}
+
+std::unique_ptr<ScratchMount> ScratchMount::bindOver(const QString &, const QString &)
 {
     return nullptr;
 }

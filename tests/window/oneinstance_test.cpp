@@ -756,4 +756,26 @@ TEST_F(OneInstance, ARelativeTemporaryFolderIsIgnored)
     EXPECT_EQ(QDir(home.path(u"a/tmp"_s)).entryList({u"tarnel-*"_s}, QDir::AllEntries | QDir::System), QStringList());
 }
 
+// A relative XDG_DATA_HOME, which the XDG rules count as unset, was taken
+// against the working folder: each start from another folder had a data
+// folder, a lock and a socket of its own, and ran beside the first.
+TEST_F(OneInstance, ARelativeDataHomeIsIgnoredSoAStartFromAnotherFolderHandsOver)
+{
+    home.folder(u"a"_s).folder(u"b"_s);
+    const std::map<QString, QString> relative{{u"XDG_DATA_HOME"_s, u"rel-data"_s}};
+    workingFolder = home.path(u"a"_s);
+    QProcess &first = start(relative);
+    QByteArray firstLog;
+    ASSERT_TRUE(waitForLog(first, firstLog, "Listening for later starts")) << firstLog.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(dataFolder() + u"/instance.lock"_s));
+
+    workingFolder = home.path(u"b"_s);
+    QProcess &second = start(relative);
+    ASSERT_TRUE(waitForExit(second)) << "the second start runs beside the first";
+    EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().toStdString();
+    EXPECT_TRUE(waitForLog(first, firstLog, "Brought forward by a later start")) << firstLog.toStdString();
+    for (const QString &from : {u"a"_s, u"b"_s})
+        EXPECT_FALSE(QFileInfo::exists(home.path(from + u"/rel-data/Tarnel"_s))) << from.toStdString();
+}
+
 } // namespace

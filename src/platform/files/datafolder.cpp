@@ -3,7 +3,6 @@
 #include "platform/files/files.h"
 
 #include <QDir>
-#include <QStandardPaths>
 
 #include <cerrno>
 #include <pwd.h>
@@ -14,10 +13,9 @@ namespace tarnel::platform {
 
 QString dataFolderPath()
 {
-    QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    if (base.isEmpty())
-        base = QDir::homePath() + QStringLiteral("/Library/Application Support");
-    return base + QStringLiteral("/Tarnel");
+    // Not Qt's data location: Qt 6.4 keeps a relative XDG_DATA_HOME as it is.
+    return userFolderPath(platformTables().developerCategories.places.data, QDir::homePath())
+           + QStringLiteral("/Tarnel");
 }
 
 namespace {
@@ -61,6 +59,19 @@ QString absoluteFolderOf(const char *variable)
 {
     const QString folder = qEnvironmentVariable(variable);
     return QDir::isAbsolutePath(folder) ? QDir::cleanPath(folder) : QString();
+}
+
+QString userFolderPath(const UserFolderPlace &place, const QString &homeFolder)
+{
+    if (place.variable) {
+        const QString named = absoluteFolderOf(place.variable);
+        if (!named.isEmpty())
+            return named;
+    }
+    const QString below = QString::fromUtf8(place.belowHome);
+    if (homeFolder.endsWith(QLatin1Char('/')))
+        return homeFolder + below;
+    return homeFolder + QLatin1Char('/') + below;
 }
 
 QString dataFilePath(const QString &fileName)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/files/filesystem.h"
+#include "platform/platformtables.h"
 
 #include <QString>
 
@@ -8,10 +9,10 @@
 
 namespace tarnel::platform {
 
-// Where Tarnel keeps its own files: "Tarnel" inside the system's data
-// location (~/.local/share on Linux, ~/Library/Application Support on macOS),
-// or inside "Library/Application Support" of the home folder when the system
-// names none. Nothing is created here; the first write creates the folder.
+// Where Tarnel keeps its own files: "Tarnel" inside the user's data folder
+// (userFolderPath: ~/.local/share on Linux unless XDG_DATA_HOME names
+// another, ~/Library/Application Support on macOS). Nothing is created here;
+// the first write creates the folder.
 QString dataFolderPath();
 
 // Why the data folder could not be made: the system's error, and where the
@@ -32,6 +33,12 @@ std::optional<DataFolderRefusal> makeDataFolder(const QString &folder, const Fil
 // mean another folder for every working folder a start is made from. Empty
 // otherwise.
 QString absoluteFolderOf(const char *variable);
+
+// Where the user's folder `place` is: the folder its variable names
+// (absoluteFolderOf), else its place below `homeFolder`. Every part that
+// names one of the user's folders asks here, so that a start from any
+// working folder finds the same data folder, Trash and caches.
+QString userFolderPath(const UserFolderPlace &place, const QString &homeFolder);
 
 // A file of that name directly inside the data folder.
 QString dataFilePath(const QString &fileName);

@@ -1,11 +1,12 @@
 #include "platform/trash/trash.h"
 
+#include "platform/files/datafolder.h"
 #include "platform/trash/trashitem_p.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QLocale>
-#include <QStandardPaths>
 
 #include <QHash>
 #include <QSet>
@@ -630,9 +631,8 @@ TrashBatchResults moveInOrder(const TrashContext &context, const QList<TrashRequ
 TrashEnvironment TrashEnvironment::current()
 {
     TrashEnvironment environment;
-    const QString dataHome = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    if (!dataHome.isEmpty())
-        environment.homeTrashPath = dataHome + QStringLiteral("/Trash");
+    environment.homeTrashPath = userFolderPath(platformTables().developerCategories.places.data, QDir::homePath())
+                                + QStringLiteral("/Trash");
     environment.userId = ::getuid();
     environment.processId = qint64(::getpid());
     return environment;

@@ -126,10 +126,7 @@ std::optional<QString> homeTrashFilesFolder(const FileSystem &fileSystem)
         return std::nullopt;
     return files;
 #else
-    const TrashEnvironment environment = TrashEnvironment::current();
-    if (environment.homeTrashPath.isEmpty())
-        return std::nullopt;
-    const QString files = environment.homeTrashPath + QStringLiteral("/files");
+    const QString files = TrashEnvironment::current().homeTrashPath + QStringLiteral("/files");
     FileStatus status;
     if (fileSystem.status(QFile::encodeName(files), true, status) != 0 || status.type != EntryType::directory)
         return std::nullopt;
