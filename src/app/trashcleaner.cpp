@@ -206,9 +206,13 @@ std::optional<CleanItemOutcome> TrashCleaner::check(const ArtefactItem &item, pl
     if (item.isProtectedByRule || item.safetyLevel == SafetyLevel::protected_ || isProtectedPath(item.path))
         return CleanItemOutcome::skippedProtected(cleantext::protectedItem());
 
+    // The item is acted on where the scan found it: where a link lay above
+    // it, at the place the link led to then, so that a link there counts
+    // as a change only if it was put in since.
+    const QString foundAt = item.realPath.value_or(item.path);
     // A path that names no file exactly would act on another file.
-    const std::optional<QByteArray> encoded = platform::pathBytes(item.path);
-    const QString root = rootOf(item.path);
+    const std::optional<QByteArray> encoded = platform::pathBytes(foundAt);
+    const QString root = rootOf(foundAt);
     const std::optional<QByteArray> encodedRoot = platform::pathBytes(root);
     const QByteArray path = encoded.value_or(QByteArray());
     const qsizetype slash = path.lastIndexOf('/');
@@ -255,7 +259,7 @@ std::optional<CleanItemOutcome> TrashCleaner::check(const ArtefactItem &item, pl
         && changedSinceScan(*item.lastModified, own.modified))
         return CleanItemOutcome::failed(cleantext::itemChanged());
 
-    request = platform::TrashRequest{item.path, platform::FileIdentity{own.device, own.inode}, root};
+    request = platform::TrashRequest{foundAt, platform::FileIdentity{own.device, own.inode}, root};
     return std::nullopt;
 }
 

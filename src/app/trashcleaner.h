@@ -37,7 +37,8 @@ public:
     // scan follows no link below them, so neither does the clean: the path
     // of an item below a root is opened one folder at a time without
     // following a link, and a link there means the item changed since the
-    // scan.
+    // scan. An item the scan found behind a link (its real path) is opened,
+    // and moved, where the link led then.
     TrashCleaner(const platform::FileSystem &fileSystem, platform::TrashBatchOperation trashBatchOperation,
                  QStringList roots = {});
     // Each item handed to the Trash on its own.

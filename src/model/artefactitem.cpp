@@ -71,6 +71,7 @@ size_t qHash(const ArtefactItem &item, size_t seed) noexcept
                              item.isSelectedByDefault, item.isProtectedByRule);
     hash = item.project ? qHashMulti(hash, true, *item.project) : ::qHash(false, hash);
     hash = hashOptional(item.sizeBytes, hash);
+    hash = hashOptional(item.realPath, hash);
     hash = hashOptional(item.lastModified, hash);
     hash = hashOptional(item.rebuildHint, hash);
     hash = hashOptional(item.riskNote, hash);

@@ -81,6 +81,11 @@ private:
 struct ArtefactItem {
     QUuid id;     // fresh for every item a scan builds
     QString path; // a path on disk, or "docker://local/<kind>" for a Docker object
+    // Where the scan found the item when a link lies above it (a cache folder
+    // kept on another disk): the path with every link resolved, the item
+    // itself being no link. The clean acts on the item there, as the scan
+    // saw it. Not stored: only a scan of this session lets a clean start.
+    std::optional<QString> realPath;
     QString displayName;
     SharedProject project;
     std::optional<qint64> sizeBytes; // absent until measured

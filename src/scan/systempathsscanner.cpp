@@ -182,6 +182,7 @@ ArtefactItem makeItem(const ItemKind &kind, const SystemPathsScanner::ExistingDi
     ArtefactItem item;
     item.id = newUuid();
     item.path = directory.path;
+    item.realPath = directory.realPath;
     item.displayName = displayName;
     item.ecosystem = kind.ecosystem;
     item.artefactType = kind.type;
@@ -198,6 +199,20 @@ ArtefactItem makeItem(const ItemKind &kind, const SystemPathsScanner::ExistingDi
     item.isSelectedByDefault = kind.selectedUnlessProtected && !item.isProtectedByRule;
     item.isRecentlyActive = false;
     return item;
+}
+
+// The folder at `path` as the scan found it: `realFolder` is the folder
+// holding it with its links resolved, and the real path is kept only where
+// it differs.
+SystemPathsScanner::ExistingDirectory foundDirectory(const QString &path, const QString &realFolder,
+                                                     const platform::FileStatus &status)
+{
+    SystemPathsScanner::ExistingDirectory found{
+        path, platform::modificationDate(status), {status.device, status.inode}, {}};
+    const QString name = lastPathComponent(path);
+    if (const QString real = joined(realFolder, name); real != found.path)
+        found.realPath = real;
+    return found;
 }
 
 bool isLowercaseOrNumeric(char32_t codePoint)
@@ -240,10 +255,14 @@ QList<ArtefactItem> SystemPathsScanner::scan(const CancellationToken &cancel) co
 
 std::optional<SystemPathsScanner::ExistingDirectory> SystemPathsScanner::existingDirectory(const QString &path) const
 {
-    const auto status = platform::Files(*m_fs).status(path, false);
+    const platform::Files files(*m_fs);
+    const auto status = files.status(path, false);
     if (!status || status->type != platform::EntryType::directory)
         return std::nullopt;
-    return ExistingDirectory{path, platform::modificationDate(*status), {status->device, status->inode}};
+    const auto realFolder = files.resolvedPath(parentPath(path));
+    if (!realFolder)
+        return std::nullopt;
+    return foundDirectory(path, *realFolder, *status);
 }
 
 QString SystemPathsScanner::derivedDataDisplayName(const QString &folderName)
@@ -268,6 +287,9 @@ QList<ArtefactItem> SystemPathsScanner::derivedDataItems(const CancellationToken
     if (!folderBytes || m_fs->openDirectory(*folderBytes, handle) != 0)
         return {};
     platform::ScopedDirectory directory(*m_fs, handle);
+    const auto realFolder = files.resolvedPath(folder);
+    if (!realFolder)
+        return {};
     // The folder can hold thousands of builds: the listing stops as soon as
     // the scan is cancelled. Names that read as no text are left out of the
     // listing: an item named by the text would be another file.
@@ -296,7 +318,7 @@ QList<ArtefactItem> SystemPathsScanner::derivedDataItems(const CancellationToken
         const auto status = files.status(childPath, false);
         if (!status || status->type != platform::EntryType::directory)
             continue;
-        const ExistingDirectory child{childPath, platform::modificationDate(*status), {status->device, status->inode}};
+        const ExistingDirectory child = foundDirectory(childPath, *realFolder, *status);
         if (childName == QLatin1String("ModuleCache.noindex"))
             items.append(makeItem(moduleCacheKind, child, QString::fromUtf8(moduleCacheKind.displayName)));
         else

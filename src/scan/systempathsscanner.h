@@ -31,6 +31,8 @@ public:
         QString path;
         std::optional<QDateTime> lastModified;
         platform::FileIdentity identity;
+        // The path with the links above it resolved, when it differs.
+        std::optional<QString> realPath;
     };
 
     // Without a home override the user's home folder ($HOME) is used. The
@@ -61,9 +63,12 @@ public:
     QList<ArtefactItem> packageManagerCacheItems() const;
     QList<ArtefactItem> osCacheItems() const;
 
-    // The path with its modification date and identity when a folder is
-    // there, else nothing. A link is not followed: a location that is only a
-    // link would be measured elsewhere and cleaned as the link alone.
+    // The path with its modification date and identity when a folder is there, else
+    // nothing. A link is not followed: a location that is only a link would
+    // be measured elsewhere and cleaned as the link alone. Links above it
+    // (a cache folder that is a link to another disk) are followed, and
+    // where they lead is kept for the clean; a folder whose real place
+    // cannot be told is not listed, since nothing could clean it.
     std::optional<ExistingDirectory> existingDirectory(const QString &path) const;
 
     // "MyApp-<hash of 20+ lowercase letters or digits>" shows as "MyApp".

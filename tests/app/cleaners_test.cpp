@@ -1,13 +1,19 @@
 #include "app/simulatorcleaner.h"
 #include "app/trashcleaner.h"
 
+#include "platform/platformtables.h"
 #include "platform/platformwords.h"
+#include "scan/projectscanner.h"
+#include "scan/systempathsscanner.h"
 #include "support/fakeexecutable.h"
 #include "support/fakehome.h"
 #include "support/faultyfilesystem.h"
+#include "support/qtprinting.h"
+#include "support/scratchmount.h"
 #include "support/treebuilder.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -17,9 +23,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <iostream>
 #include <thread>
+
+#include <unistd.h>
 
 using namespace tarnel;
 using tarnel::testing::FakeBehaviour;
@@ -582,6 +592,270 @@ TEST_F(TrashCleanerTest, AFolderThatChangesBetweenTheChecksOfItemsSharingItMoves
 }
 
 // Simulator cleaner ---------------------------------------------------------
+
+namespace {
+
+// What a folder holds, entry for entry: each file with its bytes, each link
+// with where it leads, each folder by name.
+QStringList entriesBelow(const QString &folder)
+{
+    QStringList entries;
+    QDirIterator walk(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                      QDirIterator::Subdirectories);
+    while (walk.hasNext()) {
+        const QFileInfo entry(walk.next());
+        const QString name = entry.filePath().mid(folder.size() + 1);
+        if (entry.isSymLink()) {
+            // The link's own text: Qt would resolve it against the path walked.
+            char target[4096];
+            const ssize_t length = ::readlink(QFile::encodeName(entry.filePath()).constData(), target, sizeof target);
+            entries.append(name + QStringLiteral(" -> ")
+                           + QFile::decodeName(QByteArray(target, std::max<ssize_t>(length, 0))));
+        } else if (entry.isDir()) {
+            entries.append(name + QLatin1Char('/'));
+        } else {
+            QFile file(entry.filePath());
+            entries.append(name + QStringLiteral(": ")
+                           + QString::fromUtf8(file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("?")));
+        }
+    }
+    entries.sort();
+    return entries;
+}
+
+// Puts an item back from a freedesktop Trash as a file manager does, by its
+// record alone: the home Trash holds absolute paths, a disk's own Trash
+// (".Trash-$uid", or "$uid" inside ".Trash") paths joined to the folder that
+// holds it. Gives where the item went back to.
+QString restoreByItsRecord(const QString &trashed, const QString &homeTrash)
+{
+    const QString name = QFileInfo(trashed).fileName();
+    const QString trash = QFileInfo(QFileInfo(trashed).path()).path();
+    const QString record = trash + QStringLiteral("/info/") + name + QStringLiteral(".trashinfo");
+    QFile file(record);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QByteArray recorded;
+    for (const QByteArray &line : file.readAll().split('\n')) {
+        if (line.startsWith("Path="))
+            recorded = QByteArray::fromPercentEncoding(line.mid(5));
+    }
+    QString original = QFile::decodeName(recorded);
+    if (trash != homeTrash) {
+        const QString holder = QFileInfo(trash).fileName().startsWith(QStringLiteral(".Trash-"))
+                                   ? QFileInfo(trash).path()
+                                   : QFileInfo(QFileInfo(trash).path()).path();
+        original = holder + QLatin1Char('/') + original;
+    }
+    if (!QDir().rename(trashed, original) || !QFile::remove(record))
+        return {};
+    return original;
+}
+
+// A folder that a link in the home leads to: on the home's own disk, or on
+// a disk of its own.
+struct LinkedDisk {
+    explicit LinkedDisk(bool ownDisk)
+    {
+        if (ownDisk)
+            mount = tarnel::testing::ScratchMount::over(tree.root(), "size=4m");
+    }
+    bool usable(bool ownDisk) const { return !ownDisk || mount != nullptr; }
+    // The Trash an item of this disk goes to.
+    QString trash(const FakeHome &home) const
+    {
+        if (mount)
+            return tree.root() + QStringLiteral("/.Trash-") + QString::number(::getuid());
+        return home.path() + QStringLiteral("/.local/share/Trash");
+    }
+
+    TreeBuilder tree;
+    std::unique_ptr<tarnel::testing::ScratchMount> mount;
+};
+
+// A Yarn cache as it grows: packages, a hidden folder, a link between them.
+void makeYarnCache(TreeBuilder &tree, const QString &cache)
+{
+    tree.file(cache + QStringLiteral("/v6/npm-left-pad-1.3.0/package.json"), 12)
+        .file(cache + QStringLiteral("/v6/npm-left-pad-1.3.0/index.js"), 40)
+        .file(cache + QStringLiteral("/v6/.tmp/partial"), 3)
+        .symlink(cache + QStringLiteral("/v6/latest"), QStringLiteral("npm-left-pad-1.3.0"));
+}
+
+SystemPathsScanner::Options packageCachesOnly()
+{
+    SystemPathsScanner::Options options;
+    options.includePackageManagerCaches = true;
+    return options;
+}
+
+TrashCleaner cleanerInto(const platform::FreedesktopTrash &trash, QStringList roots = {})
+{
+    return TrashCleaner(
+        platform::posixFileSystem(),
+        [&trash](const QList<platform::TrashRequest> &requests, const platform::TrashMoveGate &mayMove) {
+            return trash.moveAllToTrash(requests, mayMove);
+        },
+        std::move(roots));
+}
+
+} // namespace
+
+// A cache folder kept on another disk through a linked "~/.cache" was listed
+// and then kept by every clean as changed since the scan.
+TEST(LinkedFolders, ACacheBelowALinkedCacheFolderGoesToTheTrashOfItsDiskAndComesBackEntryForEntry)
+{
+    for (const bool ownDisk : {true, false}) {
+        SCOPED_TRACE(ownDisk ? "on a disk of its own" : "on the home's disk");
+        FakeHome home;
+        LinkedDisk disk(ownDisk);
+        if (!disk.usable(ownDisk)) {
+            std::cout << "mounting a tmpfs is not allowed here: the other disk is left out\n";
+            continue;
+        }
+        const SystemPathsScanner scanner(packageCachesOnly(), home.path());
+        const QString yarnPlace = scanner.placePath(
+            platform::platformTables().developerCategories.places.yarnCache.first());
+        const QString linkedFolder = QFileInfo(yarnPlace).path();
+        const QString yarnName = QFileInfo(yarnPlace).fileName();
+        ASSERT_TRUE(QDir(linkedFolder).removeRecursively());
+        makeYarnCache(disk.tree, QStringLiteral("cache/") + yarnName);
+        ASSERT_TRUE(QFile::link(disk.tree.path(QStringLiteral("cache")), linkedFolder));
+        const QString realYarn = disk.tree.path(QStringLiteral("cache/") + yarnName);
+        const QStringList before = entriesBelow(realYarn);
+        ASSERT_EQ(before.size(), 7);
+
+        QList<ArtefactItem> found = scanner.scan();
+        found.removeIf([&](const ArtefactItem &item) { return item.path != yarnPlace; });
+        ASSERT_EQ(found.size(), 1);
+        const platform::FreedesktopTrash trash(platform::posixFileSystem(), platform::TrashEnvironment::current());
+        const auto cleaned = cleanerInto(trash).cleanItems(found, true, {});
+
+        ASSERT_TRUE(cleaned);
+        const QString trashed = disk.trash(home) + QStringLiteral("/files/") + yarnName;
+        EXPECT_EQ(cleaned->constFirst().outcome, CleanItemOutcome::movedToTrash(trashed));
+        EXPECT_FALSE(QFileInfo::exists(realYarn));
+        EXPECT_TRUE(QFileInfo(linkedFolder).isSymLink());
+        EXPECT_EQ(restoreByItsRecord(trashed, home.path() + QStringLiteral("/.local/share/Trash")), realYarn);
+        EXPECT_EQ(entriesBelow(realYarn), before);
+        EXPECT_EQ(entriesBelow(yarnPlace), before);
+    }
+}
+
+// A folder chosen to scan may be a link to another disk, or lie below one:
+// what the scan finds there is cleaned, and put back where it was.
+TEST(LinkedFolders, WhatAChosenFolderThatIsALinkOrLiesBelowOneHoldsIsCleanedAndComesBackEntryForEntry)
+{
+    struct Case {
+        const char *name;
+        bool ownDisk;
+        QString chosen; // below the home, which links "linked" to the disk's "real"
+        QString itemBelowChosen;
+    };
+    const QString belowLink = QStringLiteral("work/shop/node_modules");
+    const QString belowWork = QStringLiteral("shop/node_modules");
+    const Case cases[] = {
+        {"the chosen folder is the link, to another disk", true, QStringLiteral("linked"), belowLink},
+        {"the chosen folder lies below the link, on another disk", true, QStringLiteral("linked/work"), belowWork},
+        {"the chosen folder is the link, on the same disk", false, QStringLiteral("linked"), belowLink},
+        {"the chosen folder lies below the link, on the same disk", false, QStringLiteral("linked/work"), belowWork},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeHome home;
+        LinkedDisk disk(c.ownDisk);
+        if (!disk.usable(c.ownDisk)) {
+            std::cout << "mounting a tmpfs is not allowed here: " << c.name << " is left out\n";
+            continue;
+        }
+        disk.tree.file(QStringLiteral("real/work/shop/package.json"), 2)
+            .file(QStringLiteral("real/work/shop/node_modules/left-pad/index.js"), 40)
+            .file(QStringLiteral("real/work/shop/node_modules/.bin/.keep"), 1);
+        TreeBuilder(home.path()).symlink(QStringLiteral("linked"), disk.tree.path(QStringLiteral("real")));
+        const QString chosen = home.path() + QLatin1Char('/') + c.chosen;
+        const QString realItem = disk.tree.path(QStringLiteral("real/work/shop/node_modules"));
+        const QStringList before = entriesBelow(realItem);
+
+        const QList<ArtefactItem> found = ProjectScanner().discover({chosen}, {}).artefacts;
+        ASSERT_EQ(found.size(), 1);
+        EXPECT_EQ(found.first().path, chosen + QLatin1Char('/') + c.itemBelowChosen);
+        const platform::FreedesktopTrash trash(platform::posixFileSystem(), platform::TrashEnvironment::current());
+        const auto cleaned = cleanerInto(trash, {chosen}).cleanItems(found, true, {});
+
+        ASSERT_TRUE(cleaned);
+        const QString trashed = disk.trash(home) + QStringLiteral("/files/node_modules");
+        EXPECT_EQ(cleaned->constFirst().outcome, CleanItemOutcome::movedToTrash(trashed));
+        EXPECT_FALSE(QFileInfo::exists(realItem));
+        const QString restored = restoreByItsRecord(trashed, home.path() + QStringLiteral("/.local/share/Trash"));
+        EXPECT_EQ(QFileInfo(restored).canonicalFilePath(), realItem);
+        EXPECT_EQ(entriesBelow(realItem), before);
+    }
+}
+
+// The scan found the cache behind the link; the clean acts on that folder
+// alone. A link put in since where the scan saw a folder is a change, even
+// to a look-alike as old as the scanned folder; a link above re-pointed to a
+// look-alike leads the clean nowhere new.
+TEST(LinkedFolders, TheCleanActsOnTheFolderTheScanFoundBehindTheLinkOrOnNothing)
+{
+    struct Case {
+        const char *name;
+        std::function<void(TreeBuilder &elsewhere, const QString &linkedFolder)> change; // after the scan
+        bool moved;
+    };
+    const Case cases[] = {
+        {"nothing changed", [](TreeBuilder &, const QString &) {}, true},
+        {"the linked folder re-pointed to a look-alike",
+         [](TreeBuilder &elsewhere, const QString &linkedFolder) {
+             ASSERT_TRUE(QFile::remove(linkedFolder));
+             ASSERT_TRUE(QFile::link(elsewhere.path(QStringLiteral("lookalike")), linkedFolder));
+         },
+         true},
+        {"the folder it led to swapped for a link to a look-alike",
+         [](TreeBuilder &elsewhere, const QString &) {
+             ASSERT_TRUE(
+                 QDir().rename(elsewhere.path(QStringLiteral("cache")), elsewhere.path(QStringLiteral("moved"))));
+             elsewhere.symlink(QStringLiteral("cache"), elsewhere.path(QStringLiteral("lookalike")));
+         },
+         false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TreeBuilder home;
+        TreeBuilder elsewhere;
+        const SystemPathsScanner scanner(packageCachesOnly(), home.root());
+        const QString place = scanner.placePath(
+            platform::platformTables().developerCategories.places.yarnCache.first());
+        const QString linkedFolder = QFileInfo(place).path();
+        const QString name = QFileInfo(place).fileName();
+        elsewhere.file(QStringLiteral("cache/") + name + QStringLiteral("/v6/index"), 5)
+            .file(QStringLiteral("lookalike/") + name + QStringLiteral("/v6/index"), 5);
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(linkedFolder).path()));
+        ASSERT_TRUE(QFile::link(elsewhere.path(QStringLiteral("cache")), linkedFolder));
+        const QList<ArtefactItem> found = scanner.scan();
+        ASSERT_EQ(found.size(), 1);
+        ASSERT_TRUE(found.first().lastModified);
+        elsewhere.modified(QStringLiteral("lookalike/") + name, *found.first().lastModified);
+        c.change(elsewhere, linkedFolder);
+        RecordingTrash recording;
+        QTemporaryDir trashFolder;
+        recording.folder = trashFolder.path();
+
+        const CleanItemResult result =
+            TrashCleaner(platform::posixFileSystem(), recording.operation()).cleanItem(found.first());
+
+        if (c.moved) {
+            EXPECT_EQ(result.outcome.kind, CleanItemOutcome::Kind::movedToTrash);
+            ASSERT_EQ(recording.requests.size(), 1);
+            EXPECT_EQ(recording.requests.first().path, elsewhere.path(QStringLiteral("cache/") + name));
+        } else {
+            EXPECT_EQ(result.outcome.kind, CleanItemOutcome::Kind::failed);
+            EXPECT_TRUE(recording.requests.isEmpty());
+        }
+        EXPECT_TRUE(
+            QFileInfo::exists(elsewhere.path(QStringLiteral("lookalike/") + name + QStringLiteral("/v6/index"))));
+    }
+}
 
 namespace {
 

@@ -534,3 +534,80 @@ TEST(SystemPaths, TheCacheAndDataFoldersAreTheOnesTheEnvironmentNames)
         EXPECT_EQ(namesAndPaths(scanner.scan()), expected);
     }
 }
+
+// A cache folder kept on another disk through a link above it was listed
+// where the clean could not follow; the scan keeps where each link led, so
+// the clean acts on the folder the scan measured.
+TEST(SystemPaths, APlaceBelowALinkedFolderIsListedAtItsPathAndKeepsWhereTheLinkLed)
+{
+    TreeBuilder home;
+    TreeBuilder elsewhere;
+    elsewhere.folder(QStringLiteral("cache/pip"))
+        .folder(QStringLiteral("gradle/caches"))
+        .folder(QStringLiteral("cargo/registry/cache"))
+        .folder(QStringLiteral("Library/Developer/Xcode/DerivedData/Shop-abc"));
+    home.symlink(cached("pip").section(u'/', 0, -2), elsewhere.path(QStringLiteral("cache")))
+        .symlink(QStringLiteral(".gradle"), elsewhere.path(QStringLiteral("gradle")))
+        .symlink(QStringLiteral(".cargo"), elsewhere.path(QStringLiteral("cargo")))
+        .symlink(QStringLiteral("Library"), elsewhere.path(QStringLiteral("Library")))
+        .folder(QStringLiteral(".m2/repository"));
+    SystemPathsScanner::Options options = packageCachesOnly();
+    options.includeXcode = true;
+
+    struct Case {
+        QString found; // relative to the home
+        QString real;  // relative to `elsewhere`; empty: no link lies above it
+    };
+    const Case cases[] = {
+        {cached("pip"), QStringLiteral("cache/pip")},
+        {QStringLiteral(".gradle/caches"), QStringLiteral("gradle/caches")},
+        {QStringLiteral(".cargo/registry/cache"), QStringLiteral("cargo/registry/cache")},
+        {QStringLiteral("Library/Developer/Xcode/DerivedData/Shop-abc"),
+         QStringLiteral("Library/Developer/Xcode/DerivedData/Shop-abc")},
+        {QStringLiteral(".m2/repository"), QString()},
+    };
+    const QList<ArtefactItem> items = SystemPathsScanner(options, home.root()).scan();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.found.toStdString());
+        const auto item = std::find_if(items.cbegin(), items.cend(),
+                                       [&](const ArtefactItem &each) { return each.path == home.path(c.found); });
+        ASSERT_NE(item, items.cend());
+        EXPECT_EQ(item->realPath, c.real.isEmpty() ? std::nullopt : std::optional(elsewhere.path(c.real)));
+    }
+    EXPECT_EQ(items.size(), qsizetype(std::size(cases)));
+}
+
+TEST(SystemPaths, AHomeReachedThroughALinkGivesEveryPlaceItsRealPath)
+{
+    TreeBuilder real;
+    real.folder(QStringLiteral(".npm")).folder(QStringLiteral("Library/Developer/Xcode/DerivedData/Shop-abc"));
+    TreeBuilder linking;
+    linking.symlink(QStringLiteral("home"), real.root());
+    SystemPathsScanner::Options options = packageCachesOnly();
+    options.includeXcode = true;
+    const QList<ArtefactItem> items = SystemPathsScanner(options, linking.path(QStringLiteral("home"))).scan();
+    ASSERT_EQ(items.size(), 2);
+    for (const ArtefactItem &item : items) {
+        SCOPED_TRACE(item.path.toStdString());
+        ASSERT_TRUE(item.path.startsWith(linking.path(QStringLiteral("home/"))));
+        EXPECT_EQ(item.realPath, real.root() + item.path.mid(linking.path(QStringLiteral("home")).size()));
+    }
+}
+
+// Where the scan cannot tell where a folder really is, the clean could not
+// tell either: the place is left out, and the others stay.
+TEST(SystemPaths, APlaceWhoseRealFolderCannotBeToldIsLeftOut)
+{
+    TreeBuilder home;
+    home.folder(QStringLiteral(".npm"))
+        .folder(QStringLiteral(".gradle/caches"))
+        .folder(QStringLiteral("Library/Developer/Xcode/DerivedData/Shop-abc"));
+    FaultyFileSystem fs;
+    fs.fail(FaultyFileSystem::Operation::resolve, home.path(QStringLiteral(".gradle")), EIO);
+    fs.fail(FaultyFileSystem::Operation::resolve, home.path(QStringLiteral("Library/Developer/Xcode/DerivedData")),
+            EACCES);
+    SystemPathsScanner::Options options = packageCachesOnly();
+    options.includeXcode = true;
+    EXPECT_EQ(namesAndPaths(SystemPathsScanner(options, home.root(), fs).scan()),
+              QStringList{QStringLiteral("npm cache at ") + home.path(QStringLiteral(".npm"))});
+}
