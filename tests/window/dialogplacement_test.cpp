@@ -1,6 +1,7 @@
 #include "app/appstore.h"
 #include "kits/appkit/linknotice.h"
 #include "kits/ui/presenter.h"
+#include "kits/ui/style.h"
 #include "kits/ui/tokens.h"
 #include "screens/common/commontexts.h"
 #include "screens/common/ignorerulecomposer.h"
@@ -198,11 +199,13 @@ struct Satellite {
     const char *name;
     QString actionName;
     QString id;
+    // What the first Tab comes to: the control, or the row holding it.
+    QString firstControl;
 };
 
 const Satellite satellites[] = {
-    {"About", u"aboutAction"_s, u"about-app"_s},
-    {"Support", u"supportAction"_s, u"support"_s},
+    {"About", u"aboutAction"_s, u"about-app"_s, u"ORVAboutView.link.website"_s},
+    {"Support", u"supportAction"_s, u"support"_s, u"ORVSupportView.row.openSupport"_s},
 };
 
 // About and Support, opened from the main window's menu, stand centred over
@@ -235,6 +238,37 @@ TEST(SatelliteWindows, OpenCentredOverTheMainWindowInEachDirectionTheAreaHoldsTh
             EXPECT_NEAR(frame.center().y(), over.center().y(), 1) << "down, at " << frame.top();
         }
         closeSatellite(opened);
+    }
+}
+
+// About and Support opened by a click show no ring, and the first Tab rings
+// their first control: About's Website was never seen ringed, as the focus
+// sat on it unseen and the first Tab went on to the second link. Opened by
+// the keyboard alike.
+TEST(SatelliteWindows, TheFirstTabRingsTheFirstControl)
+{
+    orv::ORVMotion::setAnimationsEnabled(false);
+    const tarnel::testing::FakeHome home;
+    const std::unique_ptr<ContentView> window = startApplication(makeWindowScreens());
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    for (const Satellite &satellite : satellites) {
+        for (const bool byKeyboard : {false, true}) {
+            SCOPED_TRACE(std::string(satellite.name) + (byKeyboard ? ", by the keyboard" : ", by a click"));
+            openFromHelpMenu(*window, satellite.actionName, byKeyboard);
+            QWidget *opened = framedSatellite(satellite.id);
+            ASSERT_NE(opened, nullptr);
+            for (QWidget *control : opened->findChildren<QWidget *>())
+                EXPECT_FALSE(orv::ORVStyle::showsFocusRing(*control)) << nameOf(*control).toStdString();
+            QTest::keyClick(static_cast<QWidget *>(nullptr), Qt::Key_Tab);
+            QWidget *focused = QApplication::focusWidget();
+            ASSERT_NE(focused, nullptr);
+            auto *expected = opened->findChild<QWidget *>(satellite.firstControl);
+            ASSERT_NE(expected, nullptr);
+            EXPECT_TRUE(focused == expected || expected->isAncestorOf(focused)) << nameOf(*focused).toStdString();
+            EXPECT_TRUE(orv::ORVStyle::showsFocusRing(*focused)) << nameOf(*focused).toStdString();
+            closeSatellite(opened);
+        }
     }
 }
 
