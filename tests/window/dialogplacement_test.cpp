@@ -1,6 +1,7 @@
 #include "app/appstore.h"
 #include "kits/appkit/linknotice.h"
 #include "kits/ui/presenter.h"
+#include "kits/ui/style.h"
 #include "kits/ui/tokens.h"
 #include "screens/common/commontexts.h"
 #include "screens/common/ignorerulecomposer.h"
@@ -24,6 +25,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QLayout>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QScreen>
@@ -34,6 +36,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 
 using namespace tarnel;
 using namespace Qt::StringLiterals;
@@ -144,6 +147,129 @@ void click(QWidget &in, const QString &buttonName)
     auto *button = in.findChild<QAbstractButton *>(buttonName);
     ASSERT_NE(button, nullptr) << buttonName.toStdString();
     button->click();
+}
+
+// Opens the Help menu's item `actionName` as a user does: with two clicks,
+// or with Alt and the menu's letter, then the item's.
+void openFromHelpMenu(ContentView &window, const QString &actionName, bool byKeyboard)
+{
+    auto *item = window.menuBar()->findChild<QAction *>(actionName);
+    ASSERT_NE(item, nullptr) << actionName.toStdString();
+    auto *help = qobject_cast<QMenu *>(item->parent());
+    ASSERT_NE(help, nullptr) << actionName.toStdString();
+    // Keys reach the bar only in the focused window, and a menu closed by
+    // its item leaves the offscreen platform with none.
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == window.windowHandle(); }));
+    if (byKeyboard) {
+        QTest::keyClick(&window, QKeySequence::mnemonic(help->menuAction()->text())[0].key(), Qt::AltModifier);
+        ASSERT_TRUE(QTest::qWaitFor([help] { return help->isVisible(); }));
+        QTest::keyClick(help, QKeySequence::mnemonic(item->text())[0].key());
+    } else {
+        QTest::mouseClick(window.menuBar(), Qt::LeftButton, {},
+                          window.menuBar()->actionGeometry(help->menuAction()).center());
+        ASSERT_TRUE(QTest::qWaitFor([help] { return help->isVisible(); }));
+        QTest::mouseClick(help, Qt::LeftButton, {}, help->actionGeometry(item).center());
+    }
+    ASSERT_TRUE(QTest::qWaitFor([help] { return !help->isVisible(); }));
+}
+
+// A satellite window of the shared presenter, once shown, activated and
+// framed by the window manager.
+QWidget *framedSatellite(const QString &id)
+{
+    QWidget *shown = nullptr;
+    const bool framed = QTest::qWaitFor(
+        [&] {
+            shown = orv::ORVSatelliteWindowPresenter::shared().window(id);
+            return shown && shown->isActiveWindow() && shown->frameGeometry() != shown->geometry();
+        },
+        kFramingWaitMs);
+    QCoreApplication::processEvents();
+    return framed ? shown : nullptr;
+}
+
+void closeSatellite(QWidget *window)
+{
+    window->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+struct Satellite {
+    const char *name;
+    QString actionName;
+    QString id;
+    // What the first Tab comes to: the control, or the row holding it.
+    QString firstControl;
+};
+
+const Satellite satellites[] = {
+    {"About", u"aboutAction"_s, u"about-app"_s, u"ORVAboutView.link.website"_s},
+    {"Support", u"supportAction"_s, u"support"_s, u"ORVSupportView.row.openSupport"_s},
+};
+
+// About and Support, opened from the main window's menu, stand centred over
+// the main window in each direction the screen's area holds them, and within
+// the area: at scale 2 on 1366 x 768, whose area holds them across but not
+// down, and on 1024 x 768, they stood at the screen's left edge. The test
+// runs on each of those screens at scale 1 and 2 as well.
+TEST(SatelliteWindows, OpenCentredOverTheMainWindowInEachDirectionTheAreaHoldsThem)
+{
+    orv::ORVMotion::setAnimationsEnabled(false);
+    const tarnel::testing::FakeHome home;
+    const std::unique_ptr<ContentView> window = startApplication(makeWindowScreens());
+    window->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->frameGeometry() != window->geometry(); }, kFramingWaitMs));
+    const QRect available = window->screen()->availableGeometry();
+    for (const Satellite &satellite : satellites) {
+        SCOPED_TRACE(satellite.name);
+        openFromHelpMenu(*window, satellite.actionName, false);
+        QWidget *opened = framedSatellite(satellite.id);
+        ASSERT_NE(opened, nullptr);
+        const QRect frame = opened->frameGeometry();
+        const QRect over = window->frameGeometry();
+        EXPECT_TRUE(available.contains(frame))
+            << frame.width() << " x " << frame.height() << " at " << frame.left() << ", " << frame.top();
+        // Halving an odd difference leaves the centres a pixel apart.
+        if (frame.width() < available.width()) {
+            EXPECT_NEAR(frame.center().x(), over.center().x(), 1) << "across, at " << frame.left();
+        }
+        if (frame.height() < available.height()) {
+            EXPECT_NEAR(frame.center().y(), over.center().y(), 1) << "down, at " << frame.top();
+        }
+        closeSatellite(opened);
+    }
+}
+
+// About and Support opened by a click show no ring, and the first Tab rings
+// their first control: About's Website was never seen ringed, as the focus
+// sat on it unseen and the first Tab went on to the second link. Opened by
+// the keyboard alike.
+TEST(SatelliteWindows, TheFirstTabRingsTheFirstControl)
+{
+    orv::ORVMotion::setAnimationsEnabled(false);
+    const tarnel::testing::FakeHome home;
+    const std::unique_ptr<ContentView> window = startApplication(makeWindowScreens());
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    for (const Satellite &satellite : satellites) {
+        for (const bool byKeyboard : {false, true}) {
+            SCOPED_TRACE(std::string(satellite.name) + (byKeyboard ? ", by the keyboard" : ", by a click"));
+            openFromHelpMenu(*window, satellite.actionName, byKeyboard);
+            QWidget *opened = framedSatellite(satellite.id);
+            ASSERT_NE(opened, nullptr);
+            for (QWidget *control : opened->findChildren<QWidget *>())
+                EXPECT_FALSE(orv::ORVStyle::showsFocusRing(*control)) << nameOf(*control).toStdString();
+            QTest::keyClick(static_cast<QWidget *>(nullptr), Qt::Key_Tab);
+            QWidget *focused = QApplication::focusWidget();
+            ASSERT_NE(focused, nullptr);
+            auto *expected = opened->findChild<QWidget *>(satellite.firstControl);
+            ASSERT_NE(expected, nullptr);
+            EXPECT_TRUE(focused == expected || expected->isAncestorOf(focused)) << nameOf(*focused).toStdString();
+            EXPECT_TRUE(orv::ORVStyle::showsFocusRing(*focused)) << nameOf(*focused).toStdString();
+            closeSatellite(opened);
+        }
+    }
 }
 
 // Every window and dialog the application opens lies within its screen's

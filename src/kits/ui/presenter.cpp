@@ -219,6 +219,10 @@ void ORVSatelliteWindowPresenter::present(const QString &id, const QString &titl
     // opened it), on that window's screen; left to the window manager, it
     // would stand wherever the main window leaves room.
     placeWithinScreen(*window, size, needed, QApplication::activeWindow());
+    // The window opens holding the focus itself: activated without a focus,
+    // Qt would give it to the first control, unringed where a click opened
+    // the window, and the first Tab would go on to the second.
+    window->setFocus();
 
     QWidget *shown = window.get();
     m_windows.emplace(id, std::move(window));

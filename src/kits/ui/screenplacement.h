@@ -35,8 +35,9 @@ void placeWithinArea(QWidget &window, const QRect &available, QSize preferred, Q
 // that where the area cannot hold `preferred` (firstWindowPlacement).
 //
 // A window of its own (no parent) opened from another window `over` opens
-// within the area of that window's screen, centred over it, as the window
-// system places a dialog over its parent.
+// within the area of that window's screen, centred over it as far as the
+// area allows, also where the area cuts it, as the window system places a
+// dialog over its parent.
 void placeWithinScreen(QWidget &window, QSize preferred, const std::optional<QSize> &needed = std::nullopt,
                        const QWidget *over = nullptr);
 

@@ -37,7 +37,9 @@ WindowPlacement firstWindowPlacement(const QRect &available, const QMargins &fra
     const QSize most = needed ? room.boundedTo(*needed) : room;
     const QSize smallest = minimum.boundedTo(most);
     const QSize size = preferred.boundedTo(most).expandedTo(smallest);
-    if (size.width() < room.width() && size.height() < room.height())
+    // Over a window, the direction the area cuts takes the area's edge by
+    // the clamp alone, and the other one stays centred over that window.
+    if (over || (size.width() < room.width() && size.height() < room.height()))
         return {size, smallest, placedBy(size)};
     return {size, smallest, available.topLeft()};
 }

@@ -40,9 +40,10 @@ struct WindowPlacement {
 // area holds that size, the window manager places it.
 //
 // A window opened `over` another (the frame of the window the user opened
-// it from) is not left to the window manager where the area holds it: its
-// frame stands centred over that window's, moved as little as keeps it
-// within the area.
+// it from) is never left to the window manager nor put in the area's
+// corner: its frame stands centred over that window's, moved as little as
+// keeps it within the area. Where the area cuts it in one direction, only
+// that direction takes the area's edge; the other stays centred.
 WindowPlacement firstWindowPlacement(const QRect &available, const QMargins &frame, const QSize &preferred,
                                      const QSize &minimum, const std::optional<QSize> &needed = std::nullopt,
                                      const std::optional<QRect> &over = std::nullopt);

@@ -219,43 +219,104 @@ TEST(WindowPlacement, AWindowCutByTheAreaOpensAtWhatItsContentsNeed)
 // About and Support, opened from the main window's menu, stood where the
 // window manager found room (the screen's bottom-left corner), far from the
 // main window: a window opened over another stands centred over it, moved as
-// little as keeps its frame within the area; where the area cuts it, at the
-// area's corner as any window.
+// little as keeps its frame within the area. Where the area cuts it in one
+// direction (About at scale 2 on 1366 x 768 and 1024 x 768: the width holds
+// it, the height does not), it stood in the area's corner, at the screen's
+// left edge: only the direction the area cuts takes the area's edge.
 TEST(WindowPlacement, AWindowOpenedOverAnotherStandsCentredOverItWithinTheArea)
 {
     const QSize about(480, 540);
-    // The frame: 482 x 565.
+    // The frame: 482 x 565. Centred over `over`, its corner is at 149, 47.
+    const QRect over(40, 30, 700, 600);
     struct Case {
         const char *name;
         QRect available;
         QRect over;
+        std::optional<QSize> needed;
         WindowPlacement expected;
     };
     const Case cases[] = {
+        // The area holds it in both directions.
         {"over a main window in the middle",
          QRect(0, 0, 1600, 1000),
          QRect(210, 120, 1182, 785),
+         std::nullopt,
          {about, about, QPoint(560, 230)}},
         {"over a window partly off the area's leading edge",
          QRect(0, 0, 1600, 1000),
          QRect(-300, 0, 800, 700),
+         std::nullopt,
          {about, about, QPoint(0, 67)}},
         {"over a small window in the bottom corner",
          QRect(0, 0, 1600, 1000),
          QRect(1200, 800, 400, 200),
+         std::nullopt,
          {about, about, QPoint(1118, 435)}},
         {"over the whole area of a second screen below a panel",
          QRect(1600, 32, 1280, 768),
          QRect(1600, 32, 1280, 768),
+         std::nullopt,
          {about, about, QPoint(1999, 133)}},
-        {"exactly the frame's size", QRect(0, 0, 482, 565), QRect(0, 0, 1182, 785), {about, about, QPoint(0, 0)}},
-        {"cut by the area",
-         QRect(0, 0, 800, 500),
-         QRect(0, 0, 800, 500),
-         {QSize(480, 475), QSize(480, 475), QPoint(0, 0)}},
+        {"a pixel to spare each way", QRect(0, 0, 483, 566), over, std::nullopt, {about, about, QPoint(1, 1)}},
+        {"exactly the frame's size", QRect(0, 0, 482, 565), over, std::nullopt, {about, about, QPoint(0, 0)}},
+        // The area cuts its height only.
+        {"exactly its frame's height", QRect(0, 0, 800, 565), over, std::nullopt, {about, about, QPoint(149, 0)}},
+        {"a pixel lower than its frame",
+         QRect(0, 0, 800, 564),
+         over,
+         std::nullopt,
+         {QSize(480, 539), QSize(480, 539), QPoint(149, 0)}},
+        {"1366 x 768 at scale 2, over the main window filling it",
+         QRect(0, 0, 683, 384),
+         QRect(0, 0, 683, 384),
+         std::nullopt,
+         {QSize(480, 359), QSize(480, 359), QPoint(100, 0)}},
+        {"1024 x 768 at scale 2, over the main window filling it",
+         QRect(0, 0, 512, 384),
+         QRect(0, 0, 512, 384),
+         std::nullopt,
+         {QSize(480, 359), QSize(480, 359), QPoint(15, 0)}},
+        {"1600 x 1000 at scale 2, panel above",
+         QRect(0, 14, 800, 486),
+         QRect(0, 14, 800, 486),
+         std::nullopt,
+         {QSize(480, 461), QSize(480, 461), QPoint(159, 14)}},
+        {"needing exactly the area's height",
+         QRect(0, 0, 800, 375),
+         over,
+         QSize(480, 350),
+         {QSize(480, 350), QSize(480, 350), QPoint(149, 0)}},
+        {"needing a pixel more than the area's height",
+         QRect(0, 0, 800, 374),
+         over,
+         QSize(480, 350),
+         {QSize(480, 349), QSize(480, 349), QPoint(149, 0)}},
+        // The area cuts its width only.
+        {"exactly its frame's width", QRect(0, 0, 482, 800), over, std::nullopt, {about, about, QPoint(0, 47)}},
+        {"a pixel narrower than its frame",
+         QRect(0, 0, 481, 800),
+         over,
+         std::nullopt,
+         {QSize(479, 540), QSize(479, 540), QPoint(0, 47)}},
+        {"a pixel narrower, below a panel, over a window reaching above the area",
+         QRect(0, 100, 481, 800),
+         over,
+         std::nullopt,
+         {QSize(479, 540), QSize(479, 540), QPoint(0, 100)}},
+        // The area cuts both.
+        {"a pixel narrower and lower than its frame",
+         QRect(0, 0, 481, 564),
+         over,
+         std::nullopt,
+         {QSize(479, 539), QSize(479, 539), QPoint(0, 0)}},
+        {"cut both ways on a second screen",
+         QRect(1600, 32, 400, 300),
+         over,
+         std::nullopt,
+         {QSize(398, 275), QSize(398, 275), QPoint(1600, 32)}},
     };
     for (const Case &c : cases) {
-        const WindowPlacement placed = firstWindowPlacement(c.available, titled, about, about, std::nullopt, c.over);
+        const WindowPlacement placed = firstWindowPlacement(c.available, titled, about, about, c.needed, c.over);
         EXPECT_EQ(placed.size, c.expected.size) << c.name;
         EXPECT_EQ(placed.minimum, c.expected.minimum) << c.name;
         EXPECT_EQ(placed.framePosition, c.expected.framePosition) << c.name;
