@@ -46,11 +46,6 @@ constexpr int roomAroundControl = std::max<int>(ORVSpacing::lg, ringWidthRounded
 
 } // namespace
 
-int scrollPageRoom()
-{
-    return roomAroundControl;
-}
-
 void bringIntoView(QWidget *control, const QRect &part, bool byClick)
 {
     const QRect shownPart = part.isEmpty() ? control->rect() : part;
