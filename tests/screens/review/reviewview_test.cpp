@@ -606,8 +606,14 @@ TEST(ReviewScreen, AClickedRowHalfHiddenAtTheBottomIsToggledAndEndsWholeInView)
         const int where = bar->value();
         QTest::mousePress(shown.view.windowHandle(), Qt::LeftButton, {}, pointer);
         // Held down, the row stays under the pointer, whatever the press
-        // made current.
-        QCoreApplication::processEvents();
+        // made current, also past the moment a list scrolls by itself to
+        // the row pressed (a double-click's interval after the press).
+        QTimer held;
+        held.setSingleShot(true);
+        held.setTimerType(Qt::PreciseTimer);
+        QSignalSpy heldLongEnough(&held, &QTimer::timeout);
+        held.start(2 * (QApplication::doubleClickInterval() + 100));
+        ASSERT_TRUE(heldLongEnough.wait(60'000));
         EXPECT_EQ(bar->value(), where) << "scrolled under the pressed button";
         EXPECT_EQ(list->currentIndex().row(), across.row());
         QTest::mouseRelease(shown.view.windowHandle(), Qt::LeftButton, {}, pointer);
