@@ -6,11 +6,39 @@
 #include <QFocusEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QWidget>
+
+#include <utility>
 
 namespace orv {
 
 namespace {
+
+struct HeldAction {
+    QPointer<QObject> context;
+    std::function<void()> action;
+};
+
+// The one action waiting for the button to come up (afterButtonUp).
+HeldAction &heldAction()
+{
+    static HeldAction held;
+    return held;
+}
+
+bool buttonDown()
+{
+    return QGuiApplication::mouseButtons() != Qt::NoButton;
+}
+
+// Once a release has reached its control and clicked it.
+void runHeldAction()
+{
+    HeldAction held = std::exchange(heldAction(), {});
+    if (held.context && held.action)
+        held.action();
+}
 
 bool isModifierAlone(int key)
 {
@@ -35,6 +63,16 @@ bool scrollsIntoView(Qt::FocusReason reason)
 }
 
 } // namespace
+
+void afterButtonUp(QObject *context, std::function<void()> action)
+{
+    if (buttonDown()) {
+        heldAction() = {context, std::move(action)};
+        return;
+    }
+    heldAction() = {};
+    action();
+}
 
 bool FocusWatch::eventFilter(QObject *watched, QEvent *event)
 {
@@ -65,7 +103,9 @@ bool FocusWatch::eventFilter(QObject *watched, QEvent *event)
         break;
     }
     case QEvent::MouseButtonRelease:
-        afterRelease();
+        // Seen before the control under the pointer gets the release.
+        if (heldAction().action && !buttonDown())
+            QMetaObject::invokeMethod(this, &runHeldAction, Qt::QueuedConnection);
         break;
     default:
         break;
@@ -89,29 +129,13 @@ void FocusWatch::follow(QWidget *control, Qt::FocusReason reason)
 {
     if (!scrollsIntoView(reason))
         return;
-    // Scrolled under a pressed button, a control would be released
-    // elsewhere and never clicked.
-    if (reason == Qt::MouseFocusReason && QGuiApplication::mouseButtons() != Qt::NoButton)
-        m_afterRelease = control;
-    else
-        bringIntoView(control, {}, reason == Qt::MouseFocusReason);
-}
-
-void FocusWatch::afterRelease()
-{
-    if (!m_afterRelease || QGuiApplication::mouseButtons() != Qt::NoButton)
-        return;
-    // After the release has reached the control and clicked it. The click
-    // may have opened a dialog meanwhile: the control is still its window's
-    // focus, though not the application's.
-    QMetaObject::invokeMethod(
-        m_afterRelease,
-        [control = m_afterRelease] {
-            if (control && control->window()->focusWidget() == control)
-                bringIntoView(control, {}, true);
-        },
-        Qt::QueuedConnection);
-    m_afterRelease = nullptr;
+    // A click may have opened a dialog before the button came up: the
+    // control is still its window's focus, though not the application's.
+    // One the focus has left stays where it is.
+    afterButtonUp(control, [control, byClick = reason == Qt::MouseFocusReason] {
+        if (control->window()->focusWidget() == control)
+            bringIntoView(control, {}, byClick);
+    });
 }
 
 } // namespace orv

@@ -1,6 +1,5 @@
 #include "kits/ui/scrollpage.h"
 
-#include "kits/ui/style.h"
 #include "kits/ui/tokens.h"
 
 #include <QScrollArea>
@@ -41,16 +40,11 @@ constexpr char scrollPageProperty[] = "orvScrollPage";
 // Room kept around a control scrolled into view: its focus ring (drawn
 // around some controls' edge) and a little of what lies beyond.
 // (std::ceil is no constant expression for every compiler.)
-constexpr int ringWidthRoundedUp = int(ORVStyle::focusRingWidth)
-                                   + (ORVStyle::focusRingWidth > int(ORVStyle::focusRingWidth));
+constexpr int ringWidthRoundedUp = int(ORVRadius::focusRingWidth)
+                                   + (ORVRadius::focusRingWidth > int(ORVRadius::focusRingWidth));
 constexpr int roomAroundControl = std::max<int>(ORVSpacing::lg, ringWidthRoundedUp);
 
 } // namespace
-
-int scrollPageRoom()
-{
-    return roomAroundControl;
-}
 
 void bringIntoView(QWidget *control, const QRect &part, bool byClick)
 {

@@ -44,10 +44,6 @@ struct ScrollSpan {
 // is: the user clicked what was in view.
 int scrolledToShow(ScrollSpan viewport, ScrollSpan control, int room, bool byClick);
 
-// The room kept around a control scrolled into view: its focus ring (drawn
-// around some controls' edge) and a little of what lies beyond.
-int scrollPageRoom();
-
 // Scrolls `part` of `control` (in its coordinates; all of it where empty)
 // into view in every scroll page that holds it, the innermost first, with
 // the room the kit keeps around a control: its focus ring and a little of

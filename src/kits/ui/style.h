@@ -26,8 +26,6 @@ class ORVStyle final : public QProxyStyle {
 public:
     ORVStyle();
 
-    static constexpr qreal focusRingWidth = 2;
-
     // The focus shows only while the keyboard is in use; by mouse alone no
     // ring shows, wherever the focus goes. As Qt's own styles decide
     // (State_KeyboardFocusChange, the window's Qt::WA_KeyboardFocusChange),

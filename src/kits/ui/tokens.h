@@ -107,7 +107,8 @@ struct ORVSpacing {
     static constexpr int xxxl = 48;
 };
 
-// Logical pixels. The hairline is the width of every thin border.
+// Logical pixels. The hairline is the width of every thin border; the focus
+// ring's is the stroke drawn around the control the keyboard is on.
 struct ORVRadius {
     ORVRadius() = delete;
     static constexpr qreal sm = 4;
@@ -115,6 +116,7 @@ struct ORVRadius {
     static constexpr qreal lg = 12;
     static constexpr qreal pill = 999;
     static constexpr qreal hairline = 0.5;
+    static constexpr qreal focusRingWidth = 2;
 };
 
 struct ORVMotion {

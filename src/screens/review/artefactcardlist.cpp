@@ -1,5 +1,7 @@
 #include "screens/review/artefactcardlist.h"
 
+#include "kits/ui/focuswatch.h"
+#include "kits/ui/scrollpage.h"
 #include "platform/gui/clipboardwriter.h"
 #include "platform/platformwords.h"
 #include "screens/common/commontexts.h"
@@ -10,7 +12,6 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QScopedValueRollback>
 
 #include <algorithm>
 #include <utility>
@@ -149,7 +150,7 @@ void ArtefactCardListView::keepPlaceInView()
     const auto open = std::find_if(cards.begin(), cards.end(),
                                    [](const ArtefactCardState &card) { return card.isOpen; });
     if (open != cards.end())
-        Q_EMIT focusRectChanged(visualRect(m_model->index(int(open - cards.begin()))).translated(viewport()->pos()));
+        orv::bringIntoView(this, visualRect(m_model->index(int(open - cards.begin()))).translated(viewport()->pos()));
     if (showsFocusRing())
         announceFocus();
 }
@@ -242,12 +243,17 @@ void ArtefactCardListView::announceFocus()
     if (!current.isValid())
         return;
     viewport()->update(visualRect(current));
-    if (m_pressing)
-        return;
-    QRect rect = controlRect(current.row(), m_focusedControl);
-    if (rect.isNull())
-        rect = visualRect(current);
-    Q_EMIT focusRectChanged(rect.translated(viewport()->pos()));
+    // Under a pressed button the control waits, so that it is still under
+    // the pointer when the button is released.
+    orv::afterButtonUp(this, [this] {
+        const QModelIndex current = currentIndex();
+        if (!current.isValid())
+            return;
+        QRect rect = controlRect(current.row(), m_focusedControl);
+        if (rect.isNull())
+            rect = visualRect(current);
+        orv::bringIntoView(this, rect.translated(viewport()->pos()));
+    });
 }
 
 void ArtefactCardListView::currentChanged(const QModelIndex &current, const QModelIndex &previous)
@@ -279,9 +285,11 @@ bool ArtefactCardListView::focusNextPrevChild(bool next)
     const int neighbour = next ? row + 1 : row - 1;
     if (neighbour < 0 || neighbour >= m_model->rowCount())
         return QListView::focusNextPrevChild(next);
-    setCurrentIndex(m_model->index(neighbour));
+    // The control first, so that the page moves once, as little as shows
+    // it, rather than to the control the card before was on.
     const QList<CardControl> neighbourControls = focusableControls(neighbour);
-    setFocusedControl(next ? neighbourControls.first() : neighbourControls.last());
+    m_focusedControl = next ? neighbourControls.first() : neighbourControls.last();
+    setCurrentIndex(m_model->index(neighbour));
     return true;
 }
 
@@ -402,9 +410,6 @@ void ArtefactCardListView::mousePressEvent(QMouseEvent *event)
 {
     int row = -1;
     const CardControl control = controlAt(event->position().toPoint(), &row);
-    // Nothing scrolls while the button is down, so what was pressed stays
-    // under the pointer until the release, which brings it into view.
-    const QScopedValueRollback pressing(m_pressing, true);
     if (event->button() == Qt::LeftButton && control != CardControl::none) {
         m_pressedControl = control;
         m_pressedRow = row;
@@ -429,8 +434,9 @@ void ArtefactCardListView::mouseReleaseEvent(QMouseEvent *event)
         const CardControl control = controlAt(event->position().toPoint(), &row);
         const CardControl pressed = std::exchange(m_pressedControl, CardControl::none);
         const int pressedRow = std::exchange(m_pressedRow, -1);
-        // Released, the clicked control comes into view whole, before its
-        // action, whose menu opens beside it.
+        // Released, the clicked control comes into view whole at once, in
+        // place of what the press held back: before its action, whose menu
+        // opens beside it.
         announceFocus();
         if (event->button() == Qt::LeftButton && control == pressed && row == pressedRow)
             activate(row, control);

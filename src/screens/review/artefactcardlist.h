@@ -69,10 +69,6 @@ public:
     QSize minimumSizeHint() const override;
 
 Q_SIGNALS:
-    // The rectangle (in this widget's coordinates) that keyboard focus moved
-    // to, or the open card's once the cards reflowed, for the surrounding
-    // scroll area to bring into view.
-    void focusRectChanged(const QRect &rect);
     // What the card controls ask for; the screen answers with store calls.
     void toggleRequested(const tarnel::ArtefactItem &item);
     void detailsRequested(const tarnel::ArtefactItem &item);
@@ -105,9 +101,6 @@ private:
     ArtefactCardModel *m_model = nullptr;
     ArtefactCardDelegate *m_delegate = nullptr;
     CardControl m_focusedControl = CardControl::none;
-    // While a press chooses the card and the focus: nothing scrolls from
-    // under the pointer.
-    bool m_pressing = false;
     CardControl m_pressedControl = CardControl::none;
     int m_pressedRow = -1;
     QPointer<QMenu> m_ignoreMenu;

@@ -1,7 +1,6 @@
 #include "screens/review/groupdetailview.h"
 
 #include "kits/ui/plaintext.h"
-#include "kits/ui/scrollpage.h"
 #include "kits/ui/tokens.h"
 #include "screens/common/scanneededbanner.h"
 #include "screens/review/artefactcardlist.h"
@@ -347,12 +346,6 @@ QWidget *GroupDetailView::makeCardList()
     connect(m_cards, &ArtefactCardListView::ignoreFolderRequested, &m_presenter, &GroupDetailPresenter::ignoreFolder);
     connect(m_cards, &ArtefactCardListView::ignoreProjectRequested, &m_presenter, &GroupDetailPresenter::ignoreProject);
     connect(m_cards, &ArtefactCardListView::ignoreTypeRequested, &m_presenter, &GroupDetailPresenter::ignoreType);
-    // The page scrolls to the card control the keyboard reaches.
-    connect(m_cards, &ArtefactCardListView::focusRectChanged, this, [this](const QRect &rect) {
-        const QPoint centre = m_cards->mapTo(m_content, rect.center());
-        const int room = orv::scrollPageRoom();
-        m_scroll->ensureVisible(centre.x(), centre.y(), rect.width() / 2 + room, rect.height() / 2 + room);
-    });
     return m_cards;
 }
 

@@ -527,6 +527,10 @@ PlanListView::PlanListView(PlanListModel *model, QWidget *parent)
     setUniformItemSizes(false);
     setFrameShape(QFrame::NoFrame);
     setFocusPolicy(Qt::StrongFocus);
+    // The screen brings the current row into view (ReviewView), once the
+    // button is up; Qt's own scroll to a pressed row comes a double-click's
+    // interval after the press, under the button still held.
+    setAutoScroll(false);
     verticalScrollBar()->setSingleStep(24);
     // The style's light scroll bar would glare on the dark screen.
     QPalette bar = verticalScrollBar()->palette();

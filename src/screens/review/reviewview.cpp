@@ -1,5 +1,6 @@
 #include "screens/review/reviewview.h"
 
+#include "kits/ui/focuswatch.h"
 #include "kits/ui/scrollpage.h"
 #include "screens/review/cleanplandrawer.h"
 #include "screens/review/planlist.h"
@@ -11,7 +12,6 @@
 #include "widgets/viewpieces.h"
 
 #include <QBoxLayout>
-#include <QGuiApplication>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QPainter>
@@ -76,7 +76,6 @@ ReviewView::ReviewView(ReviewPresenter &presenter, QWidget *parent) : QWidget(pa
     m_planPage->installEventFilter(this);
     connect(m_list, &PlanListView::entriesHeightChanged, this, &ReviewView::fitListToPage);
     connect(m_list->selectionModel(), &QItemSelectionModel::currentChanged, this, &ReviewView::showCurrentRow);
-    connect(m_list, &QAbstractItemView::clicked, this, &ReviewView::showCurrentRow);
     // The width decides the layout, so the wide layout's own minimum must
     // not keep the screen from narrowing into the stacked one.
     m_pages->setSizeConstraint(QLayout::SetNoConstraint);
@@ -302,20 +301,19 @@ void ReviewView::fitListToPage()
 
 void ReviewView::showCurrentRow()
 {
-    const QModelIndex current = m_list->currentIndex();
-    if (!current.isValid())
-        return;
     // Moved at the press, the row would slide from under the pointer and the
-    // release toggle another: a click brings its row in once the button is
-    // up (clicked), where Qt leaves a clicked row half hidden.
-    if (QGuiApplication::mouseButtons() != Qt::NoButton)
-        return;
-    // Where the page scrolls, the list cannot bring its current row into
-    // view: the page does.
-    if (m_pageScrolls)
-        orv::bringIntoView(m_list, m_list->visualRect(current).translated(m_list->viewport()->pos()));
-    else
-        m_list->scrollTo(current);
+    // release toggle another; Qt leaves a clicked row half hidden.
+    orv::afterButtonUp(this, [this] {
+        const QModelIndex current = m_list->currentIndex();
+        if (!current.isValid())
+            return;
+        // Where the page scrolls, the list cannot bring its current row into
+        // view: the page does.
+        if (m_pageScrolls)
+            orv::bringIntoView(m_list, m_list->visualRect(current).translated(m_list->viewport()->pos()));
+        else
+            m_list->scrollTo(current);
+    });
 }
 
 void ReviewView::resizeEvent(QResizeEvent *event)

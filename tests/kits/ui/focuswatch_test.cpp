@@ -3,6 +3,7 @@
 // once the keyboard is used it shows wherever the focus goes, in a window
 // the keyboard opened too.
 
+#include "kits/ui/focuswatch.h"
 #include "kits/ui/style.h"
 #include "pixels.h"
 
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 
 using namespace orv;
 using namespace orv::testing;
@@ -177,4 +179,61 @@ TEST_F(FocusWatchRing, AKeyShowsItAndAClickTakesItAway)
         EXPECT_EQ(ORVStyle::showsFocusRing(*focused), step.shows) << step.step;
         EXPECT_EQ(ringPixels(focused) >= plainRing, step.shows) << step.step;
     }
+}
+
+using AfterButtonUp = KitTest;
+
+// What the page would do under a pressed button waits until the release
+// has reached the control under the pointer (its click sees nothing run
+// yet), then runs once. Only the latest waits; one run at once meanwhile
+// takes its place; and one whose context is gone never runs.
+TEST_F(AfterButtonUp, HoldsTheLatestActionUntilTheReleaseHasReachedTheControl)
+{
+    ThreeButtons window;
+    QStringList ran;
+    const auto ask = [&ran](QObject *context, const QString &name) {
+        afterButtonUp(context, [&ran, name] { ran.append(name); });
+    };
+    const auto pointerOver = [&window](QPushButton *button) { return button->mapTo(&window.window, QPoint(8, 8)); };
+    const auto press = [&](QPushButton *button) {
+        QTest::mousePress(window.window.windowHandle(), Qt::LeftButton, {}, pointerOver(button));
+    };
+    const auto release = [&](QPushButton *button) {
+        QTest::mouseRelease(window.window.windowHandle(), Qt::LeftButton, {}, pointerOver(button));
+    };
+
+    ask(&window.window, QStringLiteral("no button down"));
+    EXPECT_EQ(ran, QStringList{QStringLiteral("no button down")});
+
+    ran.clear();
+    QStringList ranAtTheClick{QStringLiteral("not clicked")};
+    QObject::connect(window.pressed, &QPushButton::clicked, &window.window, [&] { ranAtTheClick = ran; });
+    press(window.pressed);
+    ask(&window.window, QStringLiteral("first"));
+    ask(&window.window, QStringLiteral("latest"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ran, QStringList());
+    release(window.pressed);
+    EXPECT_TRUE(QTest::qWaitFor([&ran] { return !ran.isEmpty(); }));
+    EXPECT_EQ(ranAtTheClick, QStringList()) << "ran before the release reached the button";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ran, QStringList{QStringLiteral("latest")});
+
+    ran.clear();
+    QObject::connect(window.next, &QPushButton::clicked, &window.window,
+                     [&] { ask(&window.window, QStringLiteral("at the click")); });
+    press(window.next);
+    ask(&window.window, QStringLiteral("held"));
+    release(window.next);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ran, QStringList{QStringLiteral("at the click")});
+
+    ran.clear();
+    auto context = std::make_unique<QObject>();
+    press(window.last);
+    ask(context.get(), QStringLiteral("its context gone"));
+    context.reset();
+    release(window.last);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ran, QStringList());
 }

@@ -1,7 +1,6 @@
 #include "kits/ui/scrollpage.h"
 
 #include "kits/ui/presenter.h"
-#include "kits/ui/style.h"
 #include "kits/ui/tokens.h"
 
 #include <QApplication>
@@ -229,7 +228,7 @@ TEST(ScrollPage, ATextFieldScrolledIntoViewShowsItsEdgeAndRingWhole)
     ASSERT_FALSE(shows(page.area, field));
     field->setFocus(Qt::TabFocusReason);
     ASSERT_TRUE(field->hasFocus());
-    EXPECT_TRUE(shows(page.area, field, int(ORVStyle::focusRingWidth)));
+    EXPECT_TRUE(shows(page.area, field, int(ORVRadius::focusRingWidth)));
 }
 
 // A control taller than its page (a long list) clicked where it shows was
@@ -292,5 +291,5 @@ TEST(ScrollPage, ASatelliteWindowsHalfHiddenButtonClickedComesIntoViewWhole)
     QSignalSpy clicked(target, &QPushButton::clicked);
     clickThroughWindow(target, QPoint(target->width() / 2, target->height() / 4));
     EXPECT_EQ(clicked.count(), 1);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return shows(area, target, int(ORVStyle::focusRingWidth)); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shows(area, target, int(ORVRadius::focusRingWidth)); }));
 }

@@ -2,7 +2,6 @@
 
 #include "base/localdatetext.h"
 #include "config/settingsstore.h"
-#include "kits/ui/style.h"
 #include "kits/ui/tokens.h"
 #include "overviewfixtures.h"
 #include "platform/files/files.h"
@@ -776,9 +775,9 @@ TEST(OverviewView, TheIssueLinesStandAsAfterComingBackAndTheirRingClearOfTheText
     // Between the ring and the text, along each side clear of the corners:
     // nothing drawn, in every pixel of the grab (two a point at scale 2).
     const int ratio = int(focused.devicePixelRatio());
-    const int ring = int(orv::ORVStyle::focusRingWidth) * ratio;
+    const int ring = int(orv::ORVRadius::focusRingWidth) * ratio;
     const int gap = orv::ORVSpacing::xxs * ratio;
-    const int corner = (int(orv::ORVRadius::sm) + int(orv::ORVStyle::focusRingWidth)) * ratio;
+    const int corner = (int(orv::ORVRadius::sm) + int(orv::ORVRadius::focusRingWidth)) * ratio;
     // A grab shows the label over its palette's window colour.
     const QColor blank = line->palette().color(QPalette::Window);
     QStringList drawn;

@@ -148,6 +148,39 @@ void activate(QWidget *widget)
     ASSERT_TRUE(QTest::qWaitForWindowActive(widget));
 }
 
+// Five cards of one project on a page too short for them, in an active
+// window wide enough that the cards keep their heights beside the panel.
+struct FiveCardPage : GroupScreen {
+    QList<ArtefactItem> items;
+
+    FiveCardPage()
+    {
+        for (int i = 0; i < 5; ++i)
+            items.append(item(QStringLiteral("shop/m%1/node_modules").arg(i), SafetyLevel::safe, 8000 - i));
+        harness.showScan(ScreenHarness::resultOf(items));
+        open(projectGroup(QStringLiteral("shop")));
+        activate(view.get());
+        view->resize(1180, 420);
+        settle();
+    }
+
+    QScrollBar *page() const { return view->scrollArea()->verticalScrollBar(); }
+    const QWidget *pageViewport() const { return view->scrollArea()->viewport(); }
+
+    // Where `control` of the card at `row` stands in the page's viewport.
+    QRect onPage(int row, CardControl control)
+    {
+        const QRect rect = cards().controlRect(row, control);
+        return QRect(cards().viewport()->mapTo(pageViewport(), rect.topLeft()), rect.size());
+    }
+
+    // The pointer over `at`, in the page's viewport, pressed or released
+    // through the window, as the platform delivers it.
+    void press(QPoint at) { QTest::mousePress(view->windowHandle(), Qt::LeftButton, {}, inWindow(at)); }
+    void release(QPoint at) { QTest::mouseRelease(view->windowHandle(), Qt::LeftButton, {}, inWindow(at)); }
+    QPoint inWindow(QPoint at) const { return pageViewport()->mapTo(view.get(), at); }
+};
+
 } // namespace
 
 TEST(GroupDetailView, AProjectNameOfOneLongWordNeverWidensTheScreenBeyondItsWindow)
@@ -234,7 +267,6 @@ TEST(GroupDetailView, EscapeInThePanelGivesTheKeyboardBackToTheCardThatOpenedIt)
     GroupDetailView &view = screen.open(screen.projectGroup(QStringLiteral("shop")));
     activate(&view);
     ArtefactCardListView &cards = screen.cards();
-    QScrollBar *page = view.scrollArea()->verticalScrollBar();
     const ArtefactItem &opened = items[1];
 
     // The second card's Details opened from the keyboard.
@@ -249,14 +281,18 @@ TEST(GroupDetailView, EscapeInThePanelGivesTheKeyboardBackToTheCardThatOpenedIt)
     screen.settle();
     ASSERT_EQ(screen.store().navigation().detailItemID(), opened.id);
 
-    // On by Tab through the cards below, which scrolls the page to its end,
-    // into the panel; then Escape.
+    // On by Tab through the cards below, which scrolls the page down to the
+    // last card, the opened one out of view, into the panel; then Escape.
     QWidget *close = screen.find(QStringLiteral("detailPanelClose"));
     ASSERT_TRUE(close);
     for (int step = 0; step < 60 && QApplication::focusWidget() != close; ++step)
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     ASSERT_EQ(QApplication::focusWidget(), close);
-    ASSERT_EQ(page->value(), page->maximum());
+    const auto detailsOnPage = [&] {
+        const QRect details = cards.controlRect(screen.row(opened), CardControl::details);
+        return QRect(cards.viewport()->mapTo(view.scrollArea()->viewport(), details.topLeft()), details.size());
+    };
+    ASSERT_LT(detailsOnPage().bottom(), 0) << "the opened card's Details still in view";
     // The panel slides away, the cards widening under the keyboard's card.
     orv::ORVMotion::setAnimationsEnabled(true);
     QTest::keyClick(close, Qt::Key_Escape);
@@ -271,8 +307,7 @@ TEST(GroupDetailView, EscapeInThePanelGivesTheKeyboardBackToTheCardThatOpenedIt)
     EXPECT_EQ(cards.focusedControl(), CardControl::details);
     EXPECT_TRUE(cards.showsFocusRing());
     const QWidget *viewport = view.scrollArea()->viewport();
-    const QRect details = cards.controlRect(screen.row(opened), CardControl::details);
-    const QRect shown(cards.viewport()->mapTo(viewport, details.topLeft()), details.size());
+    const QRect shown = detailsOnPage();
     EXPECT_TRUE(viewport->rect().contains(shown))
         << "Details at " << shown.y() << " in a page " << viewport->height() << " tall";
     saveScreenshot(&view, QStringLiteral("group-escape-from-panel"));
@@ -444,19 +479,11 @@ TEST(GroupDetailView, AReflowKeepsTheKeyboardsControlInViewBesideThePanel)
 // the top of the cards.
 TEST(GroupDetailView, EscapeFromThePanelLeavesThePageWhereTheUserHadIt)
 {
-    GroupScreen screen;
-    QList<ArtefactItem> items;
-    for (int i = 0; i < 5; ++i)
-        items.append(screen.item(QStringLiteral("shop/m%1/node_modules").arg(i), SafetyLevel::safe, 8000 - i));
-    screen.harness.showScan(ScreenHarness::resultOf(items));
-    GroupDetailView &view = screen.open(screen.projectGroup(QStringLiteral("shop")));
-    activate(&view);
-    // Wide enough that the cards keep their heights beside the panel.
-    view.resize(1180, 420);
-    screen.settle();
+    FiveCardPage screen;
+    GroupDetailView &view = *screen.view;
     ArtefactCardListView &cards = screen.cards();
-    QScrollBar *page = view.scrollArea()->verticalScrollBar();
-    const ArtefactItem &opened = items.last();
+    QScrollBar *page = screen.page();
+    const ArtefactItem &opened = screen.items.last();
 
     cards.setFocus(Qt::TabFocusReason);
     for (int step = 0;
@@ -1072,32 +1099,145 @@ TEST(ArtefactCardList, AClickWhereAControlsTitleIsPaintedRunsThatControl)
 // A press scrolls nothing; the released control comes into view whole.
 TEST(ArtefactCardList, TheFirstClickOnACardFarDownThePageRunsItsControl)
 {
-    GroupScreen screen;
-    QList<ArtefactItem> items;
-    for (int i = 0; i < 5; ++i)
-        items.append(screen.item(QStringLiteral("shop/m%1/node_modules").arg(i), SafetyLevel::safe, 8000 - i));
-    screen.harness.showScan(ScreenHarness::resultOf(items));
-    GroupDetailView &view = screen.open(screen.projectGroup(QStringLiteral("shop")));
-    activate(&view);
-    view.resize(1180, 420);
-    screen.settle();
+    FiveCardPage screen;
+    const QList<ArtefactItem> &items = screen.items;
     ArtefactCardListView &cards = screen.cards();
     ASSERT_FALSE(cards.currentIndex().isValid());
-    QScrollBar *page = view.scrollArea()->verticalScrollBar();
+    QScrollBar *page = screen.page();
     page->setValue(page->maximum());
     screen.settle();
     const int where = page->value();
 
-    const QRect details = cards.controlRect(screen.row(items.last()), CardControl::details);
-    QTest::mousePress(cards.viewport(), Qt::LeftButton, {}, details.center());
+    const QPoint details = screen.onPage(screen.row(items.last()), CardControl::details).center();
+    screen.press(details);
+    QCoreApplication::processEvents();
     EXPECT_EQ(page->value(), where);
-    QTest::mouseRelease(cards.viewport(), Qt::LeftButton, {}, details.center());
+    screen.release(details);
     screen.settle();
     EXPECT_EQ(screen.store().navigation().detailItemID(), items.last().id);
     EXPECT_EQ(QApplication::focusWidget(), &cards);
     EXPECT_EQ(cards.currentIndex().row(), screen.row(items.last()));
     EXPECT_EQ(cards.focusedControl(), CardControl::details);
     EXPECT_FALSE(cards.showsFocusRing());
+}
+
+// A card control half under the page's top or bottom edge, pressed where
+// it shows: the page stays put while the button is down, so the release
+// falls on the control and its click lands; then the page brings it in
+// whole, with the kit's room around it. Scrolled at the press, the control
+// slid from under the pointer and the release fell elsewhere.
+TEST(ArtefactCardList, ACardControlHalfHiddenAtThePagesEdgeStaysUnderThePressAndItsClickLands)
+{
+    enum class Edge { top, bottom };
+    const struct {
+        const char *what;
+        int row;
+        CardControl control;
+        Edge edge;
+        std::function<bool(FiveCardPage &, const ArtefactItem &)> landed;
+    } cases[] = {
+        {"a checkbox under the bottom edge", 2, CardControl::checkbox, Edge::bottom,
+         [](FiveCardPage &screen, const ArtefactItem &item) {
+             return screen.store().selection().selectedItemIDs().contains(item.id);
+         }},
+        {"Reveal under the bottom edge", 3, CardControl::reveal, Edge::bottom,
+         [](FiveCardPage &screen, const ArtefactItem &item) {
+             return screen.harness.workspace().selected == QList<QStringList>{{item.path}};
+         }},
+        {"Ignore over the top edge", 1, CardControl::ignore, Edge::top,
+         [](FiveCardPage &screen, const ArtefactItem &) { return screen.cards().ignoreMenu() != nullptr; }},
+        {"Details over the top edge", 0, CardControl::details, Edge::top,
+         [](FiveCardPage &screen, const ArtefactItem &item) {
+             return screen.store().navigation().detailItemID() == item.id;
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        FiveCardPage screen;
+        const ArtefactItem &item = screen.items.at(c.row);
+        ASSERT_EQ(screen.row(item), c.row);
+        QScrollBar *page = screen.page();
+        const int viewportHeight = screen.pageViewport()->height();
+        const QRect before = screen.onPage(c.row, c.control);
+        page->setValue(page->value()
+                       + (c.edge == Edge::top ? before.top() + before.height() / 2
+                                              : before.bottom() - before.height() / 2 - viewportHeight));
+        screen.settle();
+        const QRect half = screen.onPage(c.row, c.control);
+        ASSERT_TRUE(c.edge == Edge::top ? half.top() < 0 && half.bottom() > 0
+                                        : half.top() < viewportHeight && half.bottom() >= viewportHeight)
+            << "from " << half.top() << " to " << half.bottom() << " in " << viewportHeight;
+        const int where = page->value();
+        const QPoint pointer(half.center().x(),
+                             c.edge == Edge::top ? half.bottom() - half.height() / 4 : half.top() + half.height() / 4);
+
+        screen.press(pointer);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(page->value(), where) << "the page moved under the pressed button";
+        EXPECT_EQ(screen.cards().controlAt(screen.cards().viewport()->mapFrom(screen.pageViewport(), pointer)),
+                  c.control);
+        screen.release(pointer);
+        screen.settle();
+        EXPECT_TRUE(c.landed(screen, item)) << "the click landed on another control";
+        const int room = orv::ORVSpacing::lg;
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            return screen.pageViewport()->rect().adjusted(0, room, 0, -room).contains(screen.onPage(c.row, c.control));
+        })) << "the control at "
+            << screen.onPage(c.row, c.control).top() << " in " << viewportHeight;
+        if (QMenu *menu = screen.cards().ignoreMenu())
+            menu->close();
+    }
+}
+
+// Tab through every card control and Shift+Tab back: each control the
+// keyboard reaches shows whole with the kit's room (its ring and a little
+// beyond) between it and the page's edge, and where the page had to move
+// for it, that room exactly, at the bottom edge going down and at the top
+// going up.
+TEST(ArtefactCardList, EachCardControlTheKeyboardReachesComesIntoViewWithTheKitsRoom)
+{
+    FiveCardPage screen;
+    ArtefactCardListView &cards = screen.cards();
+    QScrollBar *page = screen.page();
+    const int room = orv::ORVSpacing::lg;
+    const int viewportHeight = screen.pageViewport()->height();
+    const int lastRow = int(screen.items.size()) - 1;
+    useKeyboardIn(&cards);
+    cards.setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(cards.currentIndex().row(), 0);
+
+    const auto step = [&](Qt::Key key) {
+        const int before = page->value();
+        QTest::keyClick(&cards, key);
+        const QRect shown = screen.onPage(cards.currentIndex().row(), cards.focusedControl());
+        const std::string where = "row " + std::to_string(cards.currentIndex().row()) + ", control "
+                                  + std::to_string(int(cards.focusedControl())) + " at " + std::to_string(shown.top())
+                                  + " to " + std::to_string(shown.bottom()) + " in " + std::to_string(viewportHeight);
+        EXPECT_GE(shown.top(), room) << where;
+        EXPECT_GE(viewportHeight - (shown.top() + shown.height()), room) << where;
+        if (page->value() > before) {
+            EXPECT_EQ(viewportHeight - (shown.top() + shown.height()), room) << "down to " << where;
+            return 1;
+        }
+        if (page->value() < before) {
+            EXPECT_EQ(shown.top(), room) << "up to " << where;
+            return 1;
+        }
+        return 0;
+    };
+    int movesDown = 0;
+    for (int guard = 0;
+         guard < 40 && !(cards.currentIndex().row() == lastRow && cards.focusedControl() == CardControl::details);
+         ++guard)
+        movesDown += step(Qt::Key_Tab);
+    ASSERT_EQ(cards.currentIndex().row(), lastRow);
+    EXPECT_GT(movesDown, 0) << "no control lay below the page's bottom edge";
+    int movesUp = 0;
+    for (int guard = 0;
+         guard < 40 && !(cards.currentIndex().row() == 0 && cards.focusedControl() == CardControl::checkbox); ++guard)
+        movesUp += step(Qt::Key_Backtab);
+    ASSERT_EQ(cards.currentIndex().row(), 0);
+    EXPECT_GT(movesUp, 0) << "no control lay above the page's top edge";
 }
 
 TEST(ArtefactCardList, OnlyTheOpenCardHasTheBorderAToggleChangesOneCardAndNothingShifts)

@@ -559,10 +559,11 @@ TEST(ReviewScreen, OneScrollPerPageAtEverySize)
 }
 
 // A row half hidden at the bottom of what scrolls (the list where the page
-// holds it, else the page) clicked where it shows is toggled, and ends whole
-// in view, with the kit's room below it where the page scrolls: Qt leaves a
-// clicked row where it is, and the page moved at the press, under the
-// pointer, so the release fell on another row.
+// holds it, else the page) clicked where it shows: nothing scrolls while the
+// button is held down, the row is toggled, and it ends whole in view, with
+// the kit's room below it where the page scrolls. Qt leaves a clicked row
+// where it is, and the page moved at the press, under the pointer, so the
+// release fell on another row.
 TEST(ReviewScreen, AClickedRowHalfHiddenAtTheBottomIsToggledAndEndsWholeInView)
 {
     ScreenHarness harness;
@@ -602,7 +603,19 @@ TEST(ReviewScreen, AClickedRowHalfHiddenAtTheBottomIsToggledAndEndsWholeInView)
 
         const QPoint pointer = list->viewport()->mapTo(
             &shown.view, list->viewport()->mapFrom(scroller, shownRow().topLeft() + QPoint(40, 4)));
+        const int where = bar->value();
         QTest::mousePress(shown.view.windowHandle(), Qt::LeftButton, {}, pointer);
+        // Held down, the row stays under the pointer, whatever the press
+        // made current, also past the moment a list scrolls by itself to
+        // the row pressed (a double-click's interval after the press).
+        QTimer held;
+        held.setSingleShot(true);
+        held.setTimerType(Qt::PreciseTimer);
+        QSignalSpy heldLongEnough(&held, &QTimer::timeout);
+        held.start(2 * (QApplication::doubleClickInterval() + 100));
+        ASSERT_TRUE(heldLongEnough.wait(60'000));
+        EXPECT_EQ(bar->value(), where) << "scrolled under the pressed button";
+        EXPECT_EQ(list->currentIndex().row(), across.row());
         QTest::mouseRelease(shown.view.windowHandle(), Qt::LeftButton, {}, pointer);
         runCoalescedRefresh();
         EXPECT_TRUE(harness.store().selection().selectedItemIDs().contains(item.id)) << "the row clicked is toggled";
