@@ -580,15 +580,15 @@ TEST(LockCalls, ALinkMadeWhoseReplyWasLostIsTheLockAndOneThatMadeNothingSaysWhy)
 // folder and the draft stand (libfuse's rename where the name is open
 // elsewhere): no folder went, so the lock is tried again within patience and
 // taken once the call works, and said to be not made although the folder is
-// there once patience runs out. A draft that another program removed is made
-// anew and given the name. Only a folder that went is said to be gone, once
-// no new draft can be made in it.
+// there once patience runs out. A draft that another program removed, before
+// it was given the name or as it was made, is made anew and given the name. Only a folder that went is said to be gone,
+// once no new draft can be made in it.
 TEST(LockCalls, ANameNotFoundWhileItsFolderStandsIsTriedAgainAndOnlyAFolderGoneIsSaidGone)
 {
-    enum class Folder { standsForAWhile, standsAlways, goes, draftRemoved };
+    enum class Folder { standsForAWhile, standsAlways, goes, draftRemoved, draftRemovedAsItIsMade };
     for (const bool links : {true, false}) {
-        for (const Folder folder :
-             {Folder::standsForAWhile, Folder::standsAlways, Folder::goes, Folder::draftRemoved}) {
+        for (const Folder folder : {Folder::standsForAWhile, Folder::standsAlways, Folder::goes, Folder::draftRemoved,
+                                    Folder::draftRemovedAsItIsMade}) {
             SCOPED_TRACE(
                 QStringLiteral("%1, folder %2").arg(links ? "links" : "rename").arg(int(folder)).toStdString());
             TreeBuilder tree;
@@ -599,7 +599,7 @@ TEST(LockCalls, ANameNotFoundWhileItsFolderStandsIsTriedAgainAndOnlyAFolderGoneI
             const auto notFound = [&](const char *from, const char *to, const Call &real) {
                 if (to != QFile::encodeName(lockPath))
                     return real(from, to);
-                if (++calls > 3 && folder == Folder::standsForAWhile)
+                if ((++calls > 3 && folder == Folder::standsForAWhile) || folder == Folder::draftRemovedAsItIsMade)
                     return real(from, to);
                 // Another program removes the draft; its folder stands.
                 if (folder == Folder::draftRemoved) {
@@ -616,9 +616,17 @@ TEST(LockCalls, ANameNotFoundWhileItsFolderStandsIsTriedAgainAndOnlyAFolderGoneI
             const Answering linking(
                 [&](const char *from, const char *to) { return links ? notFound(from, to, realLink) : answer(EPERM); });
             g_rename = [&](const char *from, const char *to) { return notFound(from, to, realRename); };
+            bool madeDraftRemoved = false;
+            g_flock = [&](int fd) -> std::optional<int> {
+                const QByteArray path = pathOf(fd);
+                if (folder == Folder::draftRemovedAsItIsMade && !madeDraftRemoved && isHistoryTemporary(path))
+                    madeDraftRemoved = ::unlink(path.constData()) == 0;
+                return std::nullopt;
+            };
             // Patience that ends only where the name is never found.
             const auto lock = CreationLock::acquire(guarded, folder == Folder::standsForAWhile ? 60s : brief);
             g_rename = {};
+            g_flock = {};
             switch (folder) {
             case Folder::standsForAWhile:
                 ASSERT_TRUE(lock) << int(lock.error().kind);
@@ -627,6 +635,11 @@ TEST(LockCalls, ANameNotFoundWhileItsFolderStandsIsTriedAgainAndOnlyAFolderGoneI
             case Folder::draftRemoved:
                 ASSERT_TRUE(lock) << int(lock.error().kind) << " " << lock.error().error;
                 EXPECT_EQ(calls, 2) << "a new draft given the name";
+                break;
+            case Folder::draftRemovedAsItIsMade:
+                ASSERT_TRUE(lock) << int(lock.error().kind) << " " << lock.error().error;
+                EXPECT_TRUE(madeDraftRemoved);
+                EXPECT_EQ(calls, 1) << "a new draft given the name";
                 break;
             case Folder::standsAlways:
                 ASSERT_FALSE(lock);

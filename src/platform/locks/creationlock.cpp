@@ -342,9 +342,9 @@ public:
                 return errno;
         }
         struct statx st {};
-        // A draft's name that names no longer it went: no other may have it.
+        // A draft's name that names it no longer went: no other may have it.
         if (const int error = m_fd < 0 ? EEXIST : describe(m_path, m_fd, waiting))
-            return error == EEXIST && m_fd >= 0 ? ENOENT : error;
+            return notFoundUnlessGone(error == EEXIST && m_fd >= 0 ? ENOENT : error);
         if (m_age.isValid())
             return 0;
         if (const int error = posix::statusOf({}, m_fd, 0, STATX_BASIC_STATS, st))
@@ -605,8 +605,6 @@ Result<CreationLock, LockFailure> CreationLock::acquire(const QString &guarded, 
     Waiting waiting(patience, stop);
     const QByteArray said = describeThisProcess();
     Draft draft(said, guardedPath->left(slash + 1), guardedPath->mid(slash + 1));
-    if (const int error = draft.make(waiting))
-        return Failure<LockFailure>{notPlaced(lockPath, error)};
     // Each pass ends in the lock, a refusal, a pause within patience, or a
     // removal that went through, after which the lock is made again at once,
     // at most `removalsInARow` - 1 times in a row at each level (so also once
