@@ -137,8 +137,10 @@ QString lockFailureText(const platform::LockFailure &failure, const QString &fol
         if (holder.process == 0)
             return QStringLiteral("Another process is saving the file: %1 is being made by another process.")
                 .arg(failure.file);
-        return QStringLiteral("Another process is saving the file: %1 is held by process %2 on %3; %4.")
-            .arg(failure.file, QString::number(holder.process), holder.host,
+        // A lock that names no host names no place to ask either.
+        return QStringLiteral("Another process is saving the file: %1 is held by process %2%3; %4.")
+            .arg(failure.file, QString::number(holder.process),
+                 holder.host.isEmpty() ? QString() : QStringLiteral(" on ") + holder.host,
                  holder.askable ? QStringLiteral("the lock is taken over as soon as that process ends")
                                 : QStringLiteral("if that process is gone, the lock is taken over once it is %1 "
                                                  "minutes old")
@@ -170,6 +172,10 @@ QString lockFailureText(const platform::LockFailure &failure, const QString &fol
         return notLocked + failure.file + QStringLiteral(" cannot be read (") + platform::fileErrorText(failure.error)
                + QStringLiteral("). It is kept, and the file can be saved again once it can be read.");
     case Kind::cannotRemove:
+        // The last level of the lock's guards, which nothing guards the removal of.
+        if (failure.error == EMLINK)
+            return notLocked + failure.file
+                   + QStringLiteral(" was left by a process that has ended, and Tarnel never removes it") + removeIt;
         return notLocked + failure.file
                + QStringLiteral(" was left by a process that has ended but cannot be removed (")
                + platform::fileErrorText(failure.error)

@@ -131,6 +131,13 @@ TEST(CreationLock, AWaitEndsSoonAfterItsOwnerGivesUp)
     EXPECT_EQ(kind.load(), int(LockFailure::Kind::cancelled));
 }
 
+// A process's start as its lock says it (the 22nd field of its stat).
+QByteArray startOf(qint64 process)
+{
+    const QByteArray stat = bytesOf(QStringLiteral("/proc/%1/stat").arg(process));
+    return stat.mid(stat.lastIndexOf(')') + 2).split(' ').value(19);
+}
+
 // The start of this process as its own lock says it, where this system
 // tells it.
 QByteArray ownStart()
@@ -179,7 +186,11 @@ TEST(CreationLock, WhatStandsAtItsNameIsTakenOverOnlyWhenGoneAndRefusedWhenItSay
         {"this machine, its process runs, its time 11 minutes ahead", described(Holder()), -elevenMinutes, false,
          Outcome::held},
         {"this machine, its process runs and started as it says",
-         described(with(::getpid(), &Holder::started, started)), 0, false, Outcome::held},
+         described(with(later, &Holder::started, startOf(later))), 0, false, Outcome::held},
+        // What names this very process is one of its own, and none of its
+        // takers or holders wrote this one: a removal answered gone and left it.
+        {"this process, by none of its takers or holders", described(with(::getpid(), &Holder::started, started)), 0,
+         false, Outcome::takenOver},
         // A process that started after the lock was written is not its holder,
         // whether the lock says when its holder started or not.
         {"this machine, its number now a later process's", described(with(later, &Holder::started, started)), 0, false,
@@ -204,6 +215,9 @@ TEST(CreationLock, WhatStandsAtItsNameIsTakenOverOnlyWhenGoneAndRefusedWhenItSay
         {"an empty file, a minute ago", QByteArray(), 60, false, Outcome::takenOver},
         {"an empty file from a clock a minute ahead", QByteArray(), -60, false, Outcome::takenOver},
         {"NUL bytes, a minute ago", QByteArray(164, '\0'), 60, false, Outcome::takenOver},
+        // Nothing but NUL bytes says nothing, however far past a look's kilobyte.
+        {"NUL bytes past what a look reads, a moment ago", QByteArray(4096, '\0'), 0, false, Outcome::held},
+        {"NUL bytes past what a look reads, a minute ago", QByteArray(4096, '\0'), 60, false, Outcome::takenOver},
         {"a description cut short, a moment ago", described(Holder()).left(40), 0, false, Outcome::held},
         {"a description cut short and padded, a minute ago", described(Holder()).left(40) + QByteArray(9, '\0'), 60,
          false, Outcome::takenOver},
@@ -243,7 +257,9 @@ TEST(CreationLock, WhatStandsAtItsNameIsTakenOverOnlyWhenGoneAndRefusedWhenItSay
 }
 
 // Refused at once, named, and kept: what is not a regular file, a second
-// name of another file (whatever its age), and another user's file.
+// name of another file (whatever its age), and another user's file once it
+// is older than a lock being made (a mount that gives a new file its owner
+// only after making it shows one so): until then it is waited for as one.
 TEST(CreationLock, WhatIsNotARegularFileOfItsOwnIsRefusedAtOnceAndKept)
 {
     TreeBuilder tree;
@@ -264,6 +280,11 @@ TEST(CreationLock, WhatIsNotARegularFileOfItsOwnIsRefusedAtOnceAndKept)
     const bool asRoot = ::geteuid() == 0;
     if (asRoot) {
         ASSERT_EQ(::chown(QFile::encodeName(at("others")).constData(), 65534, 65534), 0);
+        const auto beingMade = CreationLock::acquire(tree.path(QStringLiteral("others/history.json")), brief);
+        ASSERT_FALSE(beingMade);
+        EXPECT_EQ(beingMade.error().kind, LockFailure::Kind::held);
+        EXPECT_EQ(beingMade.error().holder.process, 0);
+        ASSERT_TRUE(ageBy(at("others"), 60));
     }
     using Kind = LockFailure::Kind;
     struct Case {
@@ -313,6 +334,7 @@ TEST(CreationLock, AGoneLocksBreakIsWaitedForWhileHeldAndRefusedWhenItIsNoLock)
     const bool asRoot = ::geteuid() == 0;
     if (asRoot) {
         ASSERT_EQ(::chown(QFile::encodeName(at("others")).constData(), 65534, 65534), 0);
+        ASSERT_TRUE(ageBy(at("others"), 60)) << "older than a lock being made";
     }
     const int flock = ::open(QFile::encodeName(at("held")).constData(), O_RDONLY | O_CLOEXEC);
     ASSERT_EQ(::flock(flock, LOCK_EX | LOCK_NB), 0);

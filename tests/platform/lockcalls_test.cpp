@@ -1,10 +1,10 @@
 // The lock of a file when the system's own calls answer what a network home,
 // a FAT stick or another process can make them answer: this test program
-// defines link, renameat2, unlink, flock, open, pread, write, fsync, fstat,
-// lstat and statx, so the platform layer's calls come here first, and a test answers for them or
-// holds them. Every other call goes straight to the C library, and nothing is
-// refused before the call, as a seam would: the lock reads what the call
-// itself answered.
+// defines link, renameat2, unlink, flock, open(64), pread, write, fsync, fstat,
+// lstat, statx and clock_gettime, so the platform layer's calls come here
+// first, and a test answers for them or holds them. Every other call goes
+// straight to the C library, and nothing is refused before the call, as a
+// seam would: the lock reads what the call itself answered.
 
 #include "platform/locks/creationlock.h"
 #include "session/scanhistorystore.h"
@@ -16,7 +16,9 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTest>
@@ -74,9 +76,13 @@ qint64 g_fstatClockAhead = 0; // seconds added to every time fstat answers
 // statx of either), as a mount's caches in front of the file system can
 // unless the look asks past them (statx with AT_STATX_FORCE_SYNC).
 std::function<void(const char *path, struct stat *st, bool pastCaches)> g_lookAnswer;
-std::function<int(const char *path)> g_open;   // answers an error for the path, or 0
-std::function<int(const char *path)> g_unlink; // answers an error for the path, or 0
-FdCall g_pread;                                // answers an error, -1 for nothing read, or 0 to let the call run
+std::function<int(const char *path)> g_open; // answers an error for the path, or 0
+// Answers an error for the path, 0 to let the call run, or -1 for success
+// with nothing removed (a faulty mount).
+std::function<int(const char *path)> g_unlink;
+int g_statxRefusal = 0;       // answers statx while set, as an old kernel or a sandbox's filter does
+qint64 g_monotonicBehind = 0; // seconds CLOCK_MONOTONIC answers behind: the time a machine slept
+FdCall g_pread;               // answers an error, -1 for nothing read, or 0 to let the call run
 // Answers for flock while set: nothing lets the call run, 0 grants the lock
 // at once (as each of two machines does that do not share their locks), or
 // an error refuses it.
@@ -238,6 +244,36 @@ private:
 
 thread_local int Turns::t_taker = -1;
 
+// Runs `count` takers of the lock of `guarded`, each in a thread of its own
+// and each step in its turn, each holding what it took until all have tried,
+// so that two holders would show: how many held it.
+int holdersInTurns(int count, Turns &turns, const QString &guarded)
+{
+    g_beforeStep = [&turns](const char *call) { turns.step(call); };
+    std::mutex holding;
+    std::condition_variable allTried;
+    int tried = 0;
+    int held = 0;
+    std::vector<std::thread> takers;
+    for (int taker = 0; taker < count; ++taker) {
+        takers.emplace_back([&, taker] {
+            Turns::t_taker = taker;
+            auto lock = CreationLock::acquire(guarded, brief);
+            turns.finished();
+            Turns::t_taker = -1;
+            std::unique_lock lockedHolding(holding);
+            held += lock ? 1 : 0;
+            ++tried;
+            allTried.notify_all();
+            allTried.wait(lockedHolding, [&] { return tried == count; });
+        });
+    }
+    for (std::thread &taker : takers)
+        taker.join();
+    g_beforeStep = {};
+    return held;
+}
+
 // For the table of every call's failures, run by several threads at once, each
 // with its own folder: the call named answers `error` at its k-th call on a
 // path in the thread's folder, once or from then on, and the file system of
@@ -327,7 +363,7 @@ int unlink(const char *path) noexcept
     if (const int error = faultFor("unlink", QByteArray(path)))
         return answer(error);
     if (const int error = g_unlink ? g_unlink(path) : 0)
-        return answer(error);
+        return error < 0 ? 0 : answer(error);
     return real<int (*)(const char *)>("unlink")(path);
 }
 
@@ -365,6 +401,16 @@ int open(const char *path, int flags, ...)
     if (const int error = g_open ? g_open(path) : 0)
         return answer(error);
     return real<int (*)(const char *, int, ...)>("open")(path, flags, mode);
+}
+
+// Qt opens files with open64, /proc's among them.
+int open64(const char *path, int flags, ...)
+{
+    va_list rest;
+    va_start(rest, flags);
+    const mode_t mode = (flags & (O_CREAT | O_TMPFILE)) != 0 ? mode_t(va_arg(rest, int)) : 0;
+    va_end(rest);
+    return open(path, flags, mode);
 }
 
 ssize_t pread(int fd, void *data, size_t size, off_t offset)
@@ -410,6 +456,8 @@ int fstat(int fd, struct stat *st) noexcept
 // A look by name answers as lstat does, and one at an open file as fstat.
 int statx(int folder, const char *path, int flags, unsigned mask, struct statx *sx) noexcept
 {
+    if (g_statxRefusal != 0)
+        return answer(g_statxRefusal);
     const bool openFile = (flags & AT_EMPTY_PATH) != 0 && path[0] == '\0';
     const QByteArray named = openFile ? pathOf(folder) : QByteArray(path);
     if (const int error = faultFor(openFile ? "fstat" : "lstat", named))
@@ -436,6 +484,15 @@ int statx(int folder, const char *path, int flags, unsigned mask, struct statx *
         sx->stx_mtime = {st.st_mtim.tv_sec, unsigned(st.st_mtim.tv_nsec), 0};
     }
     return 0;
+}
+
+int clock_gettime(clockid_t clock, struct timespec *now) noexcept
+{
+    static const auto realCall = real<int (*)(clockid_t, struct timespec *)>("clock_gettime");
+    const int answered = realCall(clock, now);
+    if (answered == 0 && clock == CLOCK_MONOTONIC)
+        now->tv_sec -= time_t(g_monotonicBehind);
+    return answered;
 }
 
 } // extern "C"
@@ -523,13 +580,15 @@ TEST(LockCalls, ALinkMadeWhoseReplyWasLostIsTheLockAndOneThatMadeNothingSaysWhy)
 // folder and the draft stand (libfuse's rename where the name is open
 // elsewhere): no folder went, so the lock is tried again within patience and
 // taken once the call works, and said to be not made although the folder is
-// there once patience runs out. Only a folder that went is said to be gone,
-// at once.
+// there once patience runs out. A draft that another program removed, before
+// it was given the name or as it was made, is made anew and given the name. Only a folder that went is said to be gone,
+// once no new draft can be made in it.
 TEST(LockCalls, ANameNotFoundWhileItsFolderStandsIsTriedAgainAndOnlyAFolderGoneIsSaidGone)
 {
-    enum class Folder { standsForAWhile, standsAlways, goes };
+    enum class Folder { standsForAWhile, standsAlways, goes, draftRemoved, draftRemovedAsItIsMade };
     for (const bool links : {true, false}) {
-        for (const Folder folder : {Folder::standsForAWhile, Folder::standsAlways, Folder::goes}) {
+        for (const Folder folder : {Folder::standsForAWhile, Folder::standsAlways, Folder::goes, Folder::draftRemoved,
+                                    Folder::draftRemovedAsItIsMade}) {
             SCOPED_TRACE(
                 QStringLiteral("%1, folder %2").arg(links ? "links" : "rename").arg(int(folder)).toStdString());
             TreeBuilder tree;
@@ -540,8 +599,14 @@ TEST(LockCalls, ANameNotFoundWhileItsFolderStandsIsTriedAgainAndOnlyAFolderGoneI
             const auto notFound = [&](const char *from, const char *to, const Call &real) {
                 if (to != QFile::encodeName(lockPath))
                     return real(from, to);
-                if (++calls > 3 && folder == Folder::standsForAWhile)
+                if ((++calls > 3 && folder == Folder::standsForAWhile) || folder == Folder::draftRemovedAsItIsMade)
                     return real(from, to);
+                // Another program removes the draft; its folder stands.
+                if (folder == Folder::draftRemoved) {
+                    if (calls == 1)
+                        ::unlink(from);
+                    return real(from, to);
+                }
                 if (folder == Folder::goes) {
                     ::unlink(from);
                     QDir(tree.path(QStringLiteral("data"))).removeRecursively();
@@ -551,13 +616,30 @@ TEST(LockCalls, ANameNotFoundWhileItsFolderStandsIsTriedAgainAndOnlyAFolderGoneI
             const Answering linking(
                 [&](const char *from, const char *to) { return links ? notFound(from, to, realLink) : answer(EPERM); });
             g_rename = [&](const char *from, const char *to) { return notFound(from, to, realRename); };
+            bool madeDraftRemoved = false;
+            g_flock = [&](int fd) -> std::optional<int> {
+                const QByteArray path = pathOf(fd);
+                if (folder == Folder::draftRemovedAsItIsMade && !madeDraftRemoved && isHistoryTemporary(path))
+                    madeDraftRemoved = ::unlink(path.constData()) == 0;
+                return std::nullopt;
+            };
             // Patience that ends only where the name is never found.
             const auto lock = CreationLock::acquire(guarded, folder == Folder::standsForAWhile ? 60s : brief);
             g_rename = {};
+            g_flock = {};
             switch (folder) {
             case Folder::standsForAWhile:
                 ASSERT_TRUE(lock) << int(lock.error().kind);
                 EXPECT_EQ(calls, 4);
+                break;
+            case Folder::draftRemoved:
+                ASSERT_TRUE(lock) << int(lock.error().kind) << " " << lock.error().error;
+                EXPECT_EQ(calls, 2) << "a new draft given the name";
+                break;
+            case Folder::draftRemovedAsItIsMade:
+                ASSERT_TRUE(lock) << int(lock.error().kind) << " " << lock.error().error;
+                EXPECT_TRUE(madeDraftRemoved);
+                EXPECT_EQ(calls, 1) << "a new draft given the name";
                 break;
             case Folder::standsAlways:
                 ASSERT_FALSE(lock);
@@ -659,31 +741,8 @@ TEST(LockCalls, ThreeTakersOfOneGoneLockInEveryOrderLeaveOneHolder)
                 const QString guarded = tree.path(QStringLiteral("data/history.json"));
                 ASSERT_TRUE(ageBy(guarded + QStringLiteral(".lock"), 60));
                 Turns turns({order.begin(), order.end()}, steps);
-                g_beforeStep = [&turns](const char *) { turns.step(); };
-                std::mutex holding;
-                std::condition_variable allTried;
-                int tried = 0;
-                int held = 0;
-                std::vector<std::thread> takers;
-                for (int taker = 0; taker < 3; ++taker) {
-                    takers.emplace_back([&, taker] {
-                        Turns::t_taker = taker;
-                        auto lock = CreationLock::acquire(guarded, brief);
-                        turns.finished();
-                        Turns::t_taker = -1;
-                        // Held until every taker has tried, so two holders would show.
-                        std::unique_lock lockedHolding(holding);
-                        held += lock ? 1 : 0;
-                        ++tried;
-                        allTried.notify_all();
-                        allTried.wait(lockedHolding, [&] { return tried == 3; });
-                    });
-                }
-                for (std::thread &taker : takers)
-                    taker.join();
-                g_beforeStep = {};
+                EXPECT_EQ(holdersInTurns(3, turns, guarded), 1);
                 g_flock = {};
-                EXPECT_EQ(held, 1);
                 EXPECT_EQ(entriesIn(tree.path(QStringLiteral("data"))), QStringList()) << "nothing is left behind";
             }
         } while (std::next_permutation(order.begin(), order.end()));
@@ -731,31 +790,8 @@ TEST(LockCalls, TwoTakersBehindGoneBreaksInTurnsEndingAtTheirRemovalsLeaveOneHol
                                 ASSERT_TRUE(ageBy(tree.path(left), 60));
                             }
                             Turns turns(order, steps, true);
-                            g_beforeStep = [&turns](const char *call) { turns.step(call); };
-                            std::mutex holding;
-                            std::condition_variable allTried;
-                            int tried = 0;
-                            int held = 0;
-                            std::vector<std::thread> takers;
-                            for (int taker = 0; taker < 2; ++taker) {
-                                takers.emplace_back([&, taker] {
-                                    Turns::t_taker = taker;
-                                    auto lock = CreationLock::acquire(guarded, brief);
-                                    turns.finished();
-                                    Turns::t_taker = -1;
-                                    // Held until both have tried, so two holders would show.
-                                    std::unique_lock lockedHolding(holding);
-                                    held += lock ? 1 : 0;
-                                    ++tried;
-                                    allTried.notify_all();
-                                    allTried.wait(lockedHolding, [&] { return tried == 2; });
-                                });
-                            }
-                            for (std::thread &taker : takers)
-                                taker.join();
-                            g_beforeStep = {};
+                            EXPECT_EQ(holdersInTurns(2, turns, guarded), 1);
                             g_flock = {};
-                            EXPECT_EQ(held, 1);
                             EXPECT_EQ(entriesIn(tree.path(QStringLiteral("data"))), QStringList())
                                 << "nothing is left behind";
                         }
@@ -769,10 +805,12 @@ TEST(LockCalls, TwoTakersBehindGoneBreaksInTurnsEndingAtTheirRemovalsLeaveOneHol
 
 // Guards a kill left at every level are each taken over under the next, down
 // to the last level, which has none: one left there is waited for as one that
-// cannot be removed (too many levels), named, and kept.
+// cannot be removed (too many levels), named, and kept. Each removal is
+// counted for its own name, so a row of them (more than the removals that
+// tell a name that stays) is no reason to wait, even without patience.
 TEST(LockCalls, GoneGuardsAtEveryLevelAreRemovedButTheLastLevelsIsKept)
 {
-    for (const int levels : {3, 7, 8}) {
+    for (const int levels : {3, 4, 5, 7, 8}) {
         SCOPED_TRACE(levels);
         TreeBuilder tree;
         const QString guarded = tree.path(QStringLiteral("data/history.json"));
@@ -781,7 +819,7 @@ TEST(LockCalls, GoneGuardsAtEveryLevelAreRemovedButTheLastLevelsIsKept)
             tree.file(left, goneHolder());
             ASSERT_TRUE(ageBy(tree.path(left), 60));
         }
-        const auto lock = CreationLock::acquire(guarded, brief);
+        const auto lock = CreationLock::acquire(guarded, levels < 8 ? 0ms : brief);
         if (levels < 8) {
             ASSERT_TRUE(lock) << int(lock.error().kind) << " " << lock.error().file.toStdString();
             continue;
@@ -1790,10 +1828,10 @@ TEST(LockCalls, EveryCallFailingAtEveryStepEndsInTimeKeepsLiveLocksAndSaysWhatIt
 
 namespace {
 
-// This process's start, in clock ticks since boot, as its lock writes it.
-QByteArray thisProcessesStart()
+// A process's start, in clock ticks since boot, as its lock writes it.
+QByteArray startOf(qint64 process)
 {
-    QFile stat(QStringLiteral("/proc/self/stat"));
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(process));
     const QByteArray line = stat.open(QIODevice::ReadOnly) ? stat.readAll() : QByteArray();
     return line.mid(line.lastIndexOf(')') + 2).split(' ').value(19);
 }
@@ -1805,6 +1843,26 @@ QByteArray thisProcessesNamespace()
     return length > 0 ? QByteArray(target, length) : QByteArray();
 }
 
+// The lock of a process of this machine, naming its start where given.
+QByteArray lockOf(qint64 process, const QByteArray &started)
+{
+    return "tarnel-lock 2\nhost " + QSysInfo::machineHostName().toUtf8() + "\nmachine " + QSysInfo::machineUniqueId()
+           + "\nboot " + QSysInfo::bootUniqueId() + "\nspace " + thisProcessesNamespace() + "\nprocess "
+           + QByteArray::number(process) + (started.isEmpty() ? QByteArray() : "\nstarted " + started)
+           + "\ntoken live\n";
+}
+
+// Another process that runs while a test needs a live holder.
+struct LiveProcess {
+    LiveProcess() { process.start(QStringLiteral("/bin/sleep"), {QStringLiteral("600")}); }
+    ~LiveProcess()
+    {
+        process.kill();
+        process.waitForFinished();
+    }
+    QProcess process;
+};
+
 } // namespace
 
 // Where the taker cannot see the holder's flock (granted at once, as two
@@ -1815,26 +1873,30 @@ QByteArray thisProcessesNamespace()
 TEST(LockCalls, ALockIsJudgedByItsProcesssStartAndOnlyAWholeDescriptionNamesAHolder)
 {
     g_flock = [](int) { return std::optional<int>(0); };
-    const QByteArray live = "tarnel-lock 2\nhost " + QSysInfo::machineHostName().toUtf8() + "\nmachine "
-                            + QSysInfo::machineUniqueId() + "\nboot " + QSysInfo::bootUniqueId() + "\nspace "
-                            + thisProcessesNamespace() + "\nprocess " + QByteArray::number(qint64(::getpid()))
-                            + "\nstarted " + thisProcessesStart() + "\ntoken live\n";
-    ASSERT_FALSE(thisProcessesStart().isEmpty());
+    LiveProcess holder;
+    ASSERT_TRUE(holder.process.waitForStarted());
+    const QByteArray live = lockOf(holder.process.processId(), startOf(holder.process.processId()));
+    ASSERT_FALSE(startOf(holder.process.processId()).isEmpty());
+    const std::optional<Kind> takenOver;
     const struct {
         const char *what;
         QByteArray contents;
         qint64 age; // older than a lock being made
-        bool takenOver;
+        std::optional<Kind> told;
     } cases[] = {
-        {"a live holder's lock older than its process", live, 24 * 60 * 60, false},
-        {"another machine's lock cut inside its last line", anotherMachinesHolder().chopped(2), 60, true},
-        {"another machine's whole lock", anotherMachinesHolder(), 60, false},
-        // A look reads a bound's worth: one that goes on is no lock being written.
+        {"a live holder's lock older than its process", live, 24 * 60 * 60, Kind::held},
+        {"another machine's lock cut inside its last line", anotherMachinesHolder().chopped(2), 60, takenOver},
+        {"another machine's whole lock", anotherMachinesHolder(), 60, Kind::held},
+        // A look reads a bound's worth: one that goes on is no lock being
+        // written, and is judged by what it names there.
         {"another machine's lock with a mebibyte after its description",
-         anotherMachinesHolder() + QByteArray(1 << 20, 'x'), 60, false},
-        {"a lock naming no one within what a look reads", "tarnel-lock 2\n" + QByteArray(1 << 20, 'x'), 60, false},
+         anotherMachinesHolder() + QByteArray(1 << 20, 'x'), 60, Kind::held},
+        {"a gone holder's lock with a mebibyte after its description", goneHolder() + QByteArray(1 << 20, 'x'), 60,
+         takenOver},
+        {"a lock naming no one within what a look reads", "tarnel-lock 2\n" + QByteArray(1 << 20, 'x'), 60,
+         Kind::unsaid},
         {"a lock naming no one within what a look reads, stale", "tarnel-lock 2\n" + QByteArray(1 << 20, 'x'),
-         qint64(CreationLock::staleAfter.count()) + 60, true},
+         qint64(CreationLock::staleAfter.count()) + 60, takenOver},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -1843,12 +1905,216 @@ TEST(LockCalls, ALockIsJudgedByItsProcesssStartAndOnlyAWholeDescriptionNamesAHol
         const QString guarded = tree.path(QStringLiteral("data/history.json"));
         ASSERT_TRUE(ageBy(guarded + QStringLiteral(".lock"), c.age));
         const auto lock = CreationLock::acquire(guarded, brief);
-        EXPECT_EQ(bool(lock), c.takenOver);
-        if (!c.takenOver) {
+        EXPECT_EQ(bool(lock), !c.told);
+        if (c.told) {
             EXPECT_EQ(bytesOf(guarded + QStringLiteral(".lock")), c.contents) << "kept";
+        }
+        if (c.told && !lock) {
+            EXPECT_EQ(lock.error().kind, *c.told);
         }
     }
     g_flock = {};
+}
+
+// Where the taker cannot see the holder's flock, a live holder of this
+// machine is waited for although its start cannot be read (/proc refused),
+// and so is one whose lock names no start, written since its process started,
+// after the machine slept: the monotonic clock is then behind the one that
+// counts sleep, as /proc counts a process's start.
+TEST(LockCalls, ALiveHolderWhoseStartCannotBeReadOrWhoseMachineSleptIsWaitedFor)
+{
+    g_flock = [](int) { return std::optional<int>(0); };
+    LiveProcess holder;
+    ASSERT_TRUE(holder.process.waitForStarted());
+    const qint64 process = holder.process.processId();
+    const QByteArray statPath = "/proc/" + QByteArray::number(process) + "/stat";
+    const struct {
+        const char *what;
+        QByteArray started;
+        bool startRefused;
+        qint64 slept;
+    } cases[] = {
+        {"its start said, and unreadable", startOf(process), true, 0},
+        {"no start said, and its start unreadable", {}, true, 0},
+        {"no start said, after the machine slept ten minutes", {}, false, 600},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        TreeBuilder tree;
+        tree.file(QStringLiteral("data/history.json.lock"), lockOf(process, c.started));
+        const QString guarded = tree.path(QStringLiteral("data/history.json"));
+        int refusals = 0;
+        g_open = [&](const char *path) { return c.startRefused && path == statPath ? (++refusals, EACCES) : 0; };
+        g_monotonicBehind = c.slept;
+        const auto lock = CreationLock::acquire(guarded, brief);
+        g_monotonicBehind = 0;
+        g_open = {};
+        ASSERT_FALSE(lock) << "a live holder's lock was taken over";
+        EXPECT_EQ(lock.error().kind, Kind::held);
+        EXPECT_EQ(lock.error().holder.process, process);
+        EXPECT_EQ(bytesOf(guarded + QStringLiteral(".lock")), lockOf(process, c.started));
+        EXPECT_EQ(refusals > 0, c.startRefused) << "its start was read";
+    }
+    g_flock = {};
+}
+
+// Where statx is refused (an old kernel answers ENOSYS, a sandbox's filter
+// EPERM) while lstat and fstat work, the lock looks with those: it is taken
+// and let go, a holder's is waited for, and a gone one is taken over.
+TEST(LockCalls, WhereStatxIsRefusedTheLockLooksWithLstatAndFstat)
+{
+    for (const int refusal : {EPERM, ENOSYS}) {
+        SCOPED_TRACE(refusal);
+        TreeBuilder tree;
+        tree.folder(QStringLiteral("data"));
+        const QString guarded = tree.path(QStringLiteral("data/history.json"));
+        g_statxRefusal = refusal;
+        const auto lettingStatxBe = qScopeGuard([] { g_statxRefusal = 0; });
+        {
+            const auto lock = CreationLock::acquire(guarded, brief);
+            ASSERT_TRUE(lock) << int(lock.error().kind) << " " << lock.error().error;
+            const auto second = CreationLock::acquire(guarded, brief);
+            ASSERT_FALSE(second);
+            EXPECT_EQ(second.error().kind, Kind::held);
+            EXPECT_EQ(second.error().holder.process, qint64(::getpid()));
+        }
+        EXPECT_EQ(entriesIn(tree.path(QStringLiteral("data"))), QStringList());
+        tree.file(QStringLiteral("data/history.json.lock"), goneHolder());
+        EXPECT_TRUE(CreationLock::acquire(guarded, brief));
+    }
+}
+
+// Through a mount with whole-second times that answers by name from its
+// caches even when asked past them, another taker's lock put at a gone
+// lock's name as this taker makes its `.break`, flocked and not yet written
+// (NUL bytes as long as the gone lock), shows the gone lock's device, inode,
+// size and time: its contents alone tell it apart, and it is kept.
+TEST(LockCalls, ALockBeingMadeShowingTheGoneLocksFileSizeAndTimeIsToldApartByItsContentsAndKept)
+{
+    TreeBuilder tree;
+    tree.file(QStringLiteral("data/history.json.lock"), goneHolder());
+    const QString guarded = tree.path(QStringLiteral("data/history.json"));
+    const QByteArray lockPath = QFile::encodeName(guarded + QStringLiteral(".lock"));
+    ASSERT_TRUE(ageBy(QFile::decodeName(lockPath), 60));
+    const QByteArray beingMade = "tarnel-lock 2\n" + QByteArray(goneHolder().size() - 14, '\0');
+    struct stat gone {};
+    ASSERT_EQ(::lstat(lockPath.constData(), &gone), 0);
+    int other = -1;
+    const Answering otherFirst([&](const char *from, const char *to) {
+        if (other < 0 && QByteArray(to) == lockPath + ".break") {
+            ::unlink(lockPath.constData());
+            other = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+            (void)real<int (*)(int, int)>("flock")(other, LOCK_EX | LOCK_NB);
+            (void)real<ssize_t (*)(int, const void *, size_t)>("write")(other, beingMade.constData(),
+                                                                        size_t(beingMade.size()));
+        }
+        return realLink(from, to);
+    });
+    g_lookAnswer = [&](const char *path, struct stat *st, bool) {
+        if (other >= 0 && QByteArray(path) == lockPath) {
+            st->st_dev = gone.st_dev;
+            st->st_ino = gone.st_ino;
+            st->st_size = gone.st_size;
+            st->st_mtim = gone.st_mtim;
+        }
+    };
+    const auto lock = CreationLock::acquire(guarded, brief);
+    g_lookAnswer = {};
+    ASSERT_GE(other, 0);
+    EXPECT_FALSE(lock) << "another taker's lock was removed";
+    EXPECT_EQ(bytesOf(QFile::decodeName(lockPath)), beingMade);
+    ::close(other);
+}
+
+// Where the lock is made in place, a FUSE program that still counts the name
+// as open moves the new file aside (".fuse_hidden…") on another's try, and
+// the maker's descriptor then answers ENOENT: its folder stands, so the
+// maker tries again within patience and takes the lock.
+TEST(LockCalls, AMakerInPlaceWhoseFileIsMovedAsideTriesAgainAndTakesTheLock)
+{
+    const Answering noLinks([](const char *, const char *) { return answer(EPERM); });
+    g_rename = noRename;
+    TreeBuilder tree;
+    tree.folder(QStringLiteral("data"));
+    const QString guarded = tree.path(QStringLiteral("data/history.json"));
+    const QByteArray lockPath = QFile::encodeName(guarded + QStringLiteral(".lock"));
+    const QByteArray aside = QFile::encodeName(tree.path(QStringLiteral("data/.fuse_hidden0000000100000001")));
+    bool moved = false;
+    g_flock = [&](int fd) -> std::optional<int> {
+        if (!moved && !readOnly(fd) && pathOf(fd) == lockPath)
+            moved = ::rename(lockPath.constData(), aside.constData()) == 0;
+        return std::nullopt;
+    };
+    g_beforeFstat = [&](int fd) { return pathOf(fd) == aside ? ENOENT : 0; };
+    const auto lock = CreationLock::acquire(guarded, 60s);
+    g_flock = {};
+    g_beforeFstat = {};
+    g_rename = {};
+    EXPECT_TRUE(moved);
+    ASSERT_TRUE(lock) << int(lock.error().kind) << " " << lock.error().error;
+    EXPECT_TRUE(bytesOf(QFile::decodeName(lockPath)).startsWith("tarnel-lock 2\n"));
+}
+
+// A removal that answers success and leaves the file (a faulty mount) leaves
+// this process's own lock or `.break`, naming it: never another's, it is
+// taken over at once, and one that stays after removals of it in a row is
+// waited for as one that cannot be removed, by its own name. So with links,
+// the rename or the lock made in place.
+TEST(LockCalls, ThisProcesssOwnLeftoverIsTakenOverAndOneThatStaysIsNamed)
+{
+    for (const int made : {0, 1, 2}) {
+        SCOPED_TRACE(made == 0 ? "links" : made == 1 ? "renamed" : "made in place");
+        const Answering links(
+            [made](const char *from, const char *to) { return made == 0 ? realLink(from, to) : answer(EPERM); });
+        g_rename = made == 2 ? Call(noRename) : Call();
+        TreeBuilder tree;
+        tree.folder(QStringLiteral("data"));
+        const QString guarded = tree.path(QStringLiteral("data/history.json"));
+        const QByteArray lockPath = QFile::encodeName(guarded + QStringLiteral(".lock"));
+        const QByteArray breakPath = lockPath + ".break";
+
+        // The holder's own removal, once.
+        Held holder = heldLock(guarded);
+        ASSERT_TRUE(*holder);
+        g_unlink = [&](const char *path) { return path == lockPath ? -1 : 0; };
+        holder.reset();
+        g_unlink = {};
+        ASSERT_TRUE(QFileInfo::exists(QFile::decodeName(lockPath)));
+        {
+            const auto later = CreationLock::acquire(guarded, brief);
+            ASSERT_TRUE(later) << int(later.error().kind) << " of " << later.error().holder.process;
+        }
+        EXPECT_EQ(entriesIn(tree.path(QStringLiteral("data"))), QStringList());
+
+        // A taker's `.break`, and the gone lock, each once.
+        tree.file(QStringLiteral("data/history.json.lock"), goneHolder());
+        int lockRemovals = 0;
+        int breakRemovals = 0;
+        g_unlink = [&](const char *path) {
+            return (path == lockPath && ++lockRemovals == 1) || (path == breakPath && ++breakRemovals == 1) ? -1 : 0;
+        };
+        {
+            const auto lock = CreationLock::acquire(guarded, brief);
+            ASSERT_TRUE(lock) << int(lock.error().kind) << " " << lock.error().file.toStdString();
+            EXPECT_GT(breakRemovals, 1);
+        }
+        g_unlink = {};
+        EXPECT_EQ(entriesIn(tree.path(QStringLiteral("data"))), QStringList());
+
+        // The holder's own removal, every time.
+        holder = heldLock(guarded);
+        ASSERT_TRUE(*holder);
+        g_unlink = [&](const char *path) { return path == lockPath ? -1 : 0; };
+        holder.reset();
+        const auto staying = CreationLock::acquire(guarded, brief);
+        g_unlink = {};
+        ASSERT_FALSE(staying);
+        EXPECT_EQ(staying.error().kind, Kind::cannotRemove);
+        EXPECT_EQ(staying.error().error, EEXIST);
+        EXPECT_EQ(staying.error().file, QFile::decodeName(lockPath));
+        ASSERT_TRUE(QFile::remove(QFile::decodeName(lockPath)));
+    }
+    g_rename = {};
 }
 
 // Where the lock is made in place (no links, no rename that refuses to

@@ -622,6 +622,7 @@ TEST(ScanHistoryStoreTest, AMountThatShowsThisUserAsAnotherKeepsRecordingsAndRef
         theirs.write("theirs");
     }
     ASSERT_TRUE(tarnel::testing::giveTo(mounts.folder() + lockName, *user));
+    ASSERT_TRUE(tarnel::testing::ageBy(mounts.folder() + lockName, 60)) << "older than a lock being made";
     const QByteArray before = readBytes(mounts.folder() + name);
     const Result<ScanHistoryMatch> refused =
         ScanHistoryStore(mounts.first() + name).recordScanNow(record(QStringLiteral("B")));

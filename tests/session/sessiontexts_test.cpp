@@ -81,6 +81,10 @@ TEST(SessionTexts, failuresCarryTheErrorAsWritten)
         {storefiles::lockFailureText(held({7, QStringLiteral("far"), false}), QStringLiteral("/d")),
          "Another process is saving the file: /d/h.lock is held by process 7 on far; if that process is gone, the "
          "lock is taken over once it is 10 minutes old."},
+        // A whole lock with no host line: no place is named.
+        {storefiles::lockFailureText(held({7, QString(), false}), QStringLiteral("/d")),
+         "Another process is saving the file: /d/h.lock is held by process 7; if that process is gone, the lock is "
+         "taken over once it is 10 minutes old."},
         {storefiles::lockFailureText(held({}), QStringLiteral("/d")),
          "Another process is saving the file: /d/h.lock is being made by another process."},
         {storefiles::lockFailureText({Kind::held, QStringLiteral("/d/h.lock"), EIO, {}}, QStringLiteral("/d")),
@@ -118,6 +122,10 @@ TEST(SessionTexts, failuresCarryTheErrorAsWritten)
          "The file could not be locked against other processes: /d/h.lock was left by a process that has ended but "
          "cannot be removed (Device or resource busy). It is kept, and the file can be saved again once it can be "
          "removed."},
+        // One at the last level of guards, which Tarnel leaves to be removed by hand.
+        {storefiles::lockFailureText(refused(Kind::cannotRemove, EMLINK), QStringLiteral("/d")),
+         "The file could not be locked against other processes: /d/h.lock was left by a process that has ended, and "
+         "Tarnel never removes it. Remove it, and the file can be saved again."},
         {storefiles::lockFailureText(refused(Kind::heldUpByALook, EWOULDBLOCK), QStringLiteral("/d")),
          "The file could not be locked against other processes: the lock this process is making, /d/h.lock, is "
          "held up by another process looking at it. The file can be saved again once that look ends."},

@@ -1,5 +1,7 @@
 #include "platform/files/entrytimes.h"
 
+#include "platform/files/posixcalls_p.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -22,27 +24,22 @@ int readEntryTimes(const QByteArray &path, EntryTimes &out)
 {
     out = EntryTimes{};
 #if defined(__linux__)
-    // One statx call gives everything, the birth time included where the file
-    // system keeps one; lstat stays as the fallback for kernels without it.
+    // One call gives everything, the birth time included where the file
+    // system keeps one.
     struct statx sx {};
-    if (::statx(AT_FDCWD, path.constData(), AT_SYMLINK_NOFOLLOW | AT_STATX_SYNC_AS_STAT,
-                STATX_BASIC_STATS | STATX_BTIME, &sx)
-        == 0) {
-        out.type = entryTypeFromMode(sx.stx_mode);
-        out.size = static_cast<qint64>(sx.stx_size);
-        out.device = static_cast<quint64>(makedev(sx.stx_dev_major, sx.stx_dev_minor));
-        out.inode = static_cast<quint64>(sx.stx_ino);
-        if (sx.stx_mask & STATX_ATIME)
-            out.accessedAt = dateFrom(sx.stx_atime.tv_sec, sx.stx_atime.tv_nsec);
-        if (sx.stx_mask & STATX_MTIME)
-            out.modifiedAt = dateFrom(sx.stx_mtime.tv_sec, sx.stx_mtime.tv_nsec);
-        if (sx.stx_mask & STATX_BTIME)
-            out.createdAt = dateFrom(sx.stx_btime.tv_sec, sx.stx_btime.tv_nsec);
-        return 0;
-    }
-    if (errno != ENOSYS && errno != EPERM)
-        return errno;
-#endif
+    if (const int error = posix::statusOf(path, -1, AT_STATX_SYNC_AS_STAT, STATX_BASIC_STATS | STATX_BTIME, sx))
+        return error;
+    out.type = entryTypeFromMode(sx.stx_mode);
+    out.size = static_cast<qint64>(sx.stx_size);
+    out.device = static_cast<quint64>(makedev(sx.stx_dev_major, sx.stx_dev_minor));
+    out.inode = static_cast<quint64>(sx.stx_ino);
+    if (sx.stx_mask & STATX_ATIME)
+        out.accessedAt = dateFrom(sx.stx_atime.tv_sec, sx.stx_atime.tv_nsec);
+    if (sx.stx_mask & STATX_MTIME)
+        out.modifiedAt = dateFrom(sx.stx_mtime.tv_sec, sx.stx_mtime.tv_nsec);
+    if (sx.stx_mask & STATX_BTIME)
+        out.createdAt = dateFrom(sx.stx_btime.tv_sec, sx.stx_btime.tv_nsec);
+#else
     struct stat st {};
     if (::lstat(path.constData(), &st) != 0)
         return errno;
@@ -57,6 +54,7 @@ int readEntryTimes(const QByteArray &path, EntryTimes &out)
 #else
     out.accessedAt = dateFrom(st.st_atim.tv_sec, st.st_atim.tv_nsec);
     out.modifiedAt = dateFrom(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
+#endif
 #endif
     return 0;
 }

@@ -25,7 +25,7 @@ struct EntryTimes {
     std::optional<QDateTime> addedAt;
 };
 
-// statx on Linux (lstat where the kernel lacks it), lstat elsewhere. Returns
+// statx on Linux (lstat where the kernel or a sandbox refuses it), lstat elsewhere. Returns
 // 0 or an errno value.
 int readEntryTimes(const QByteArray &path, EntryTimes &out);
 

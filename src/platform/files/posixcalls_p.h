@@ -6,6 +6,8 @@
 #include <QByteArray>
 #include <QtGlobal>
 
+struct statx;
+
 namespace tarnel::platform::posix {
 
 // Writes everything, going on after a short write or an interrupt: 0 or errno.
@@ -17,6 +19,14 @@ int writeAll(int fd, const char *data, qint64 left);
 // given, gets the call's own answer, for words that tell a file system
 // without locks (EINVAL, EOPNOTSUPP) from one whose lock service is missing.
 int lockExclusively(int fd, bool wait, int *callError = nullptr);
+
+#if defined(__linux__)
+// What the file system says of `path` (a link not followed) or, where `path`
+// is empty, of the file open as `fd`: statx with `flags` added (such as
+// AT_STATX_FORCE_SYNC), or where a kernel or a sandbox's filter refuses it
+// (ENOSYS, EPERM) lstat or fstat, which give the basic fields only. 0 or errno.
+int statusOf(const QByteArray &path, int fd, int flags, unsigned mask, struct statx &out);
+#endif
 
 // The name of a temporary of the file `name` in its folder:
 // ".<name>.tarnel-tmp-" and sixteen random letters and digits.

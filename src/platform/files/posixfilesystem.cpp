@@ -22,6 +22,7 @@
 #if defined(__linux__)
 #include <linux/openat2.h>
 #include <sys/syscall.h>
+#include <sys/sysmacros.h>
 #endif
 
 namespace tarnel::platform {
@@ -57,6 +58,37 @@ constexpr int directoryFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW;
 } // namespace
 
 namespace posix {
+
+#if defined(__linux__)
+int statusOf(const QByteArray &path, int fd, int flags, unsigned mask, struct statx &out)
+{
+    flags |= path.isEmpty() ? AT_EMPTY_PATH : AT_SYMLINK_NOFOLLOW;
+    if (::statx(path.isEmpty() ? fd : AT_FDCWD, path.constData(), flags, mask, &out) == 0)
+        return 0;
+    if (errno != ENOSYS && errno != EPERM)
+        return errno;
+    struct stat st {};
+    if ((path.isEmpty() ? ::fstat(fd, &st) : ::lstat(path.constData(), &st)) != 0)
+        return errno;
+    const auto time = [](const struct timespec &ts) { return statx_timestamp{ts.tv_sec, quint32(ts.tv_nsec), 0}; };
+    out = {};
+    out.stx_mask = STATX_BASIC_STATS;
+    out.stx_blksize = quint32(st.st_blksize);
+    out.stx_nlink = quint32(st.st_nlink);
+    out.stx_uid = st.st_uid;
+    out.stx_gid = st.st_gid;
+    out.stx_mode = quint16(st.st_mode);
+    out.stx_ino = quint64(st.st_ino);
+    out.stx_size = quint64(st.st_size);
+    out.stx_blocks = quint64(st.st_blocks);
+    out.stx_atime = time(st.st_atim);
+    out.stx_mtime = time(st.st_mtim);
+    out.stx_ctime = time(st.st_ctim);
+    out.stx_dev_major = major(st.st_dev);
+    out.stx_dev_minor = minor(st.st_dev);
+    return 0;
+}
+#endif
 
 int writeAll(int fd, const char *data, qint64 left)
 {

@@ -6,11 +6,15 @@
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHash>
+#include <QMutex>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QSysInfo>
 #include <QThread>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -21,9 +25,6 @@
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
-#if defined(__linux__)
-#include <sys/sysmacros.h>
-#endif
 #include <unistd.h>
 
 namespace tarnel::platform {
@@ -44,17 +45,15 @@ constexpr int notFoundBesideTheDraft = -ENOENT;
 // How much of a lock a look reads: a description is far shorter, so one that
 // goes on past it is judged by the lines read whole.
 constexpr qsizetype lookBytes = 1024;
-// Removals that went through, in a row, before the name that stays after
-// them (a faulty mount answering success) is taken for one that cannot be
-// removed: each pass after a removal makes the lock again at once.
+// Removals of one level's name that went through, in a row, before the name
+// that stays after them (a faulty mount answering success) is taken for one
+// that cannot be removed: each pass after a removal makes the lock again.
 constexpr int removalsInARow = 5;
 // The levels of guard under the lock: "<lock>.break", "<lock>.break.break"
-// and so on, each guarding the removal of the one above. A level is looked
-// past only when a kill left it and it is judged gone, so the recursion goes
-// no deeper than the guards a kill left in a row, and never past the last
-// level: one left there (that many kills in a row, each in a takeover of the
-// level above) has no guard to be removed under, and is waited for as one
-// that cannot be removed.
+// and so on, each guarding the removal of the one above. The recursion goes
+// no deeper than the gone guards kills left in a row, and never past the last
+// level: one left there has no guard to be removed under, and stays until it
+// is removed by hand.
 constexpr int guardLevels = 8;
 
 // The process namespace a process number belongs to: a holder in another
@@ -90,22 +89,24 @@ QByteArray describeThisProcess()
 
 // A lock's contents, read once: a holder is named (its process) only when it
 // is whole, with header, process and token. One that says nothing yet is being
-// written where links are refused, or was cut short (FAT pads NUL bytes). One
-// longer than a look reads (`unread`) has not shown its end: it is judged by
-// the lines read whole, and is never one being written.
+// written where links are refused, or was cut short (FAT pads NUL bytes: any
+// number of them says nothing). One longer than a look reads (`unread`) is
+// otherwise judged by the lines read whole, and is never one being written.
 struct Description {
     QByteArray host, machine, boot, space, started;
     qint64 process = 0;
-    bool whole = false, saysNothing = false, unread = false;
+    bool whole = false, saysNothing = false;
 };
 
 Description described(QByteArray contents, bool unread)
 {
-    if (unread)
-        contents.truncate(contents.lastIndexOf('\n') + 1);
     while (contents.endsWith('\0'))
         contents.chop(1);
     Description said;
+    said.saysNothing = contents.isEmpty()
+                       || (!unread && (contents.startsWith(header) || QByteArray(header).startsWith(contents)));
+    if (unread)
+        contents.truncate(contents.lastIndexOf('\n') + 1);
     QByteArray process, token, ignored;
     for (const QByteArray &line : contents.split('\n')) {
         const qsizetype space = line.indexOf(' ');
@@ -124,9 +125,7 @@ Description described(QByteArray contents, bool unread)
     // any line, its token's too.
     said.whole = contents.startsWith(header) && contents.endsWith('\n') && !token.isEmpty() && process.toLongLong() > 0;
     said.process = said.whole ? process.toLongLong() : 0;
-    said.unread = unread;
-    said.saysNothing = !unread && !said.whole
-                       && (contents.startsWith(header) || QByteArray(header).startsWith(contents));
+    said.saysNothing = said.saysNothing && !said.whole;
     return said;
 }
 
@@ -162,6 +161,20 @@ Liveness livenessOf(const Description &holder, qint64 lockAge)
     return processAge < lockAge - clocksApartSeconds ? Liveness::gone : Liveness::runs;
 }
 
+// How many of this process's takers under way and holders wrote `said`, `by`
+// added (a taker and the lock it becomes count twice): a lock naming this
+// process that none of them wrote is one a removal answered gone and left.
+int countOwn(const QByteArray &said, int by)
+{
+    static QMutex mutex;
+    static QHash<QByteArray, int> counts;
+    const QMutexLocker locked(&mutex);
+    const int count = counts[said] += by;
+    if (count == 0)
+        counts.remove(said);
+    return count;
+}
+
 // A taker's patience and its owner's stop, with the pause between two looks:
 // short, so that a waiter whose owner goes away stops soon.
 class Waiting final {
@@ -186,32 +199,18 @@ private:
     qint64 m_pauseMs = 1;
 };
 
-// What the file system says of `path` (a link not followed) or, where
-// `path` is empty, of the file open as `fd`, asked past the caches where
-// Linux can: a FUSE or NFS mount answering by path otherwise shows the size
-// and time it cached for the name, not those of the file now behind it, and
-// then reads no further than that size. 0 or errno.
-int lookPastCaches(const QByteArray &path, int fd, struct stat &st)
+// What the file system says of `path` or of the file open as `fd`, asked
+// past the caches: a FUSE or NFS mount answering by path otherwise shows the
+// size and time it cached for the name, not those of the file now behind it,
+// and then reads no further than that size. 0 or errno.
+int lookPastCaches(const QByteArray &path, int fd, struct statx &st)
 {
-#if defined(__linux__)
-    struct statx sx {};
-    const int flags = AT_STATX_FORCE_SYNC | (path.isEmpty() ? AT_EMPTY_PATH : AT_SYMLINK_NOFOLLOW);
-    if (::statx(path.isEmpty() ? fd : AT_FDCWD, path.constData(), flags, STATX_BASIC_STATS, &sx) == 0) {
-        st = {};
-        st.st_dev = makedev(sx.stx_dev_major, sx.stx_dev_minor);
-        st.st_ino = ino_t(sx.stx_ino);
-        st.st_mode = mode_t(sx.stx_mode);
-        st.st_nlink = nlink_t(sx.stx_nlink);
-        st.st_uid = uid_t(sx.stx_uid);
-        st.st_size = off_t(sx.stx_size);
-        st.st_mtim = {time_t(sx.stx_mtime.tv_sec), long(sx.stx_mtime.tv_nsec)};
-        return 0;
-    }
-    // A kernel or a sandbox without statx.
-    if (errno != ENOSYS && errno != EPERM)
-        return errno;
-#endif
-    return (path.isEmpty() ? ::fstat(fd, &st) : ::lstat(path.constData(), &st)) == 0 ? 0 : errno;
+    return posix::statusOf(path, fd, AT_STATX_FORCE_SYNC, STATX_BASIC_STATS, st);
+}
+
+bool sameFile(const struct statx &a, const struct statx &b)
+{
+    return a.stx_dev_major == b.stx_dev_major && a.stx_dev_minor == b.stx_dev_minor && a.stx_ino == b.stx_ino;
 }
 
 // Reads the start of the file open as `fd` into `into`, as much as it holds
@@ -225,47 +224,24 @@ ssize_t readStart(int fd, QByteArray &into)
     return got;
 }
 
-// A file's time, to the nanosecond where the file system keeps it.
-std::pair<qint64, qint64> timeOf(const struct stat &st)
-{
-#if defined(__APPLE__)
-    return {qint64(st.st_mtimespec.tv_sec), qint64(st.st_mtimespec.tv_nsec)};
-#else
-    return {qint64(st.st_mtim.tv_sec), qint64(st.st_mtim.tv_nsec)};
-#endif
-}
-
-// Whether `path` names the file `st` describes, or the one open as `fd`.
-bool names(const QByteArray &path, const struct stat &st)
-{
-    struct stat named {};
-    return lookPastCaches(path, -1, named) == 0 && named.st_dev == st.st_dev && named.st_ino == st.st_ino;
-}
-
-bool names(const QByteArray &path, int fd)
-{
-    struct stat open {};
-    return lookPastCaches({}, fd, open) == 0 && names(path, open);
-}
-
 // Whether `path` still names the file open as `fd`: 0, EEXIST where it names
 // another file or none, or the error of looking, which tells neither.
 int stillNames(const QByteArray &path, int fd)
 {
-    struct stat open {
+    struct statx open {
     }, named{};
     if (const int error = lookPastCaches({}, fd, open))
         return error;
     if (const int error = lookPastCaches(path, -1, named))
         return error == ENOENT ? EEXIST : error;
-    return named.st_dev == open.st_dev && named.st_ino == open.st_ino ? 0 : EEXIST;
+    return sameFile(named, open) ? 0 : EEXIST;
 }
 
 // What stands at a name, opened so that nothing there can block (a FIFO) or
 // redirect (a link) the look, its flock taken when free: the taker keeps it
 // while it judges and removes the file.
 struct Standing {
-    struct stat st {};
+    struct statx st {};
     bool seen = false; // `st` tells what stands there, and nothing went
     bool flockHeld = false;
     QByteArray contents;
@@ -287,7 +263,7 @@ struct Standing {
         if (const int error = lookPastCaches(path, -1, st))
             return error;
         seen = true;
-        if (!S_ISREG(st.st_mode))
+        if (!S_ISREG(st.stx_mode))
             return 0;
         do // a signal's interruption is no answer
             fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
@@ -297,7 +273,7 @@ struct Standing {
         // Through FUSE a file removed while open answers ENOENT to fstat.
         if (const int error = lookPastCaches({}, fd, st))
             return error;
-        if (!S_ISREG(st.st_mode))
+        if (!S_ISREG(st.stx_mode))
             return 0;
         // Read once the flock is the taker's: a holder writes before it lets go.
         const int locked = flocking ? posix::lockExclusively(fd, false) : 0;
@@ -307,28 +283,29 @@ struct Standing {
         // One byte past the bound tells a lock that goes on past it.
         contents.resize(lookBytes + 1);
         const ssize_t got = readStart(fd, contents);
-        struct stat after {};
+        struct statx after {};
         if (got < 0)
             return errno;
         if (const int error = lookPastCaches({}, fd, after))
             return error;
         // One removed meanwhile (its holder let go) is no longer the lock, and
         // what was read of it may be anything: FAT through FUSE gives zeros.
-        if (after.st_nlink == 0)
+        if (after.stx_nlink == 0)
             return ENOENT;
         const bool unread = got > lookBytes;
         contents.truncate(std::min<qsizetype>(got, lookBytes));
         said = described(contents, unread);
         // Less than the file holds: a look cut short, to be made again.
-        return got < std::min<qint64>(after.st_size, lookBytes + 1) ? EAGAIN : 0;
+        return got < std::min<qint64>(qint64(after.stx_size), lookBytes + 1) ? EAGAIN : 0;
     }
 
     // Whether `again`, a look made anew, reads exactly what this one read: the
     // same file, size, time and contents.
     bool readsAs(const Standing &again) const
     {
-        return again.seen && again.st.st_dev == st.st_dev && again.st.st_ino == st.st_ino
-               && again.st.st_size == st.st_size && timeOf(again.st) == timeOf(st) && again.contents == contents;
+        return again.seen && sameFile(again.st, st) && again.st.stx_size == st.stx_size
+               && again.st.stx_mtime.tv_sec == st.stx_mtime.tv_sec && again.st.stx_mtime.tv_nsec == st.stx_mtime.tv_nsec
+               && again.contents == contents;
     }
 };
 
@@ -342,12 +319,14 @@ public:
         , m_folderPrefix(std::move(folderPrefix))
         , m_guardedName(std::move(guardedName))
     {
+        countOwn(m_contents, 1);
     }
     Q_DISABLE_COPY_MOVE(Draft)
-    // Closed before its name goes, as everywhere here: FUSE keeps a name
-    // removed while open as ".fuse_hidden…" until it is closed.
+    // Closed before its name goes: FUSE keeps a name removed while open as
+    // ".fuse_hidden…" until it is closed.
     ~Draft()
     {
+        countOwn(m_contents, -1);
         if (m_fd < 0)
             return;
         ::close(m_fd);
@@ -362,16 +341,16 @@ public:
             if (m_fd < 0 && errno != EEXIST)
                 return errno;
         }
-        struct stat st {};
-        // A draft's name that names no longer it went: no other may have it.
+        struct statx st {};
+        // A draft's name that names it no longer went: no other may have it.
         if (const int error = m_fd < 0 ? EEXIST : describe(m_path, m_fd, waiting))
-            return error == EEXIST && m_fd >= 0 ? ENOENT : error;
+            return notFoundUnlessGone(error == EEXIST && m_fd >= 0 ? ENOENT : error);
         if (m_age.isValid())
             return 0;
-        if (::fstat(m_fd, &st) != 0)
-            return errno;
-        m_made = qint64(st.st_mtime);
-        m_owner = st.st_uid;
+        if (const int error = posix::statusOf({}, m_fd, 0, STATX_BASIC_STATS, st))
+            return error;
+        m_made = qint64(st.stx_mtime.tv_sec);
+        m_owner = st.stx_uid;
         m_age.start();
         return 0;
     }
@@ -381,6 +360,15 @@ public:
     // may show another number than the process's own).
     qint64 now() const { return m_made + m_age.elapsed() / 1000; }
     uid_t owner() const { return m_owner; }
+
+    // Whether `contents`, a whole description, is a leftover of this process:
+    // it names this process, and no taker or holder of it wrote it but this
+    // taker, which looks only at what it does not hold.
+    bool leftOverHere(const QByteArray &contents) const
+    {
+        return contents.startsWith(m_contents.left(m_contents.indexOf("\ntoken ") + 7))
+               && (contents == m_contents || countOwn(contents, 0) == 0);
+    }
 
     // Gives `name` to the description: 0 with the descriptor that holds its
     // flock, EEXIST while another stands there, EWOULDBLOCK when another's
@@ -401,7 +389,7 @@ public:
             // A network file system may answer a link it made with an error
             // (its reply lost and the request sent again).
             int error = ::link(m_path.constData(), name.constData()) == 0 ? 0 : errno;
-            if (error != 0 && names(name, m_fd))
+            if (error != 0 && stillNames(name, m_fd) == 0)
                 error = 0;
             fd = m_fd;
             if (error != EPERM && error != EOPNOTSUPP && error != ENOSYS)
@@ -412,7 +400,7 @@ public:
             int error = ::renameat2(AT_FDCWD, m_path.constData(), AT_FDCWD, name.constData(), RENAME_NOREPLACE) == 0
                             ? 0
                             : errno;
-            if (error != 0 && names(name, m_fd))
+            if (error != 0 && stillNames(name, m_fd) == 0)
                 error = 0;
             if (error == 0)
                 fd = std::exchange(m_fd, -1);
@@ -425,13 +413,13 @@ public:
         const int error = fd < 0 ? errno : describe(name, fd, waiting);
         if (error != 0 && fd >= 0)
             unplace(name, std::exchange(fd, -1));
-        return error;
+        return notFoundUnlessGone(error);
     }
 
     // Lets go of a name `place` gave, removed only while it is still its own.
     void unplace(const QByteArray &name, int fd) const
     {
-        const bool own = names(name, fd);
+        const bool own = stillNames(name, fd) == 0;
         if (fd != m_fd)
             ::close(fd);
         if (own)
@@ -449,13 +437,19 @@ public:
     }
 
 private:
-    // ENOENT from giving the draft a name is a folder gone only where the
-    // draft went with it: while the draft stands in its folder (libfuse
-    // answers a rename so where the name is open elsewhere) it is said apart,
-    // to be tried again.
-    int notFoundUnlessGone(int error) const
+    // ENOENT from giving a name is a folder gone only where the draft went
+    // with it: while the draft stands in its folder (libfuse answers so where
+    // the name is open elsewhere, and moves a file made in place aside on
+    // another's rename) it is said apart, to be tried again. A draft gone
+    // alone (another program removed it) is made anew, which tells whether
+    // its folder went.
+    int notFoundUnlessGone(int error)
     {
-        return error == ENOENT && names(m_path, m_fd) ? notFoundBesideTheDraft : error;
+        if (error != ENOENT)
+            return error;
+        if (stillNames(m_path, m_fd) != 0)
+            ::close(std::exchange(m_fd, -1));
+        return notFoundBesideTheDraft;
     }
 
     // Flocked, still at its name (a taker held up before the flock may have
@@ -500,18 +494,24 @@ std::optional<LockFailure> inTheWay(const QByteArray &path, Standing &standing, 
 {
     const int looked = standing.lookAt(path, flocking);
     const Description &said = standing.said;
-    const qint64 age = draft.now() - qint64(standing.st.st_mtime);
+    const qint64 age = draft.now() - qint64(standing.st.stx_mtime.tv_sec);
     const bool stale = std::abs(age) > qint64(CreationLock::staleAfter.count());
-    const Liveness liveness = said.whole ? livenessOf(said, age) : Liveness::cannotAsk;
+    const bool beingMade = std::abs(age) <= makingSeconds;
+    const Liveness liveness = !said.whole                             ? Liveness::cannotAsk
+                              : draft.leftOverHere(standing.contents) ? Liveness::gone
+                                                                      : livenessOf(said, age);
     const auto stands = [&](LockKind kind, int error) -> std::optional<LockFailure> {
         const LockHolder holder{said.process, QString::fromUtf8(said.host), liveness != Liveness::cannotAsk};
         return LockFailure{kind, QFile::decodeName(path), error, holder};
     };
+    const std::optional<LockFailure> made = LockFailure{LockKind::held, QFile::decodeName(path), EWOULDBLOCK, {}};
     standing.seen = standing.seen && looked != ENOENT;
-    if (standing.seen && !S_ISREG(standing.st.st_mode))
+    if (standing.seen && !S_ISREG(standing.st.stx_mode))
         return stands(LockKind::notARegularFile, 0);
-    if (standing.seen && standing.st.st_uid != draft.owner())
-        return stands(LockKind::ofAnotherUser, 0);
+    // A file system that gives a new file its owner only after making it as
+    // root (bindfs run as root) shows a lock being made so for a moment.
+    if (standing.seen && standing.st.stx_uid != draft.owner())
+        return beingMade ? made : stands(LockKind::ofAnotherUser, 0);
     // Held, and read (EWOULDBLOCK) or not (the error of reading).
     if (standing.flockHeld)
         return stands(LockKind::held, looked != 0 ? looked : EWOULDBLOCK);
@@ -521,14 +521,10 @@ std::optional<LockFailure> inTheWay(const QByteArray &path, Standing &standing, 
         return liveness == Liveness::gone || (liveness == Liveness::cannotAsk && stale)
                    ? std::nullopt
                    : stands(LockKind::held, EWOULDBLOCK);
-    if (standing.st.st_nlink != 1)
+    if (standing.st.stx_nlink != 1)
         return stands(LockKind::secondName, 0);
-    // A lock that goes on past what was read and names no one cannot be told
-    // gone: kept while a holder might run, as another machine's is.
-    if (said.unread && standing.contents.startsWith(header))
-        return stale ? std::nullopt : stands(LockKind::held, EWOULDBLOCK);
     if (said.saysNothing)
-        return std::abs(age) > makingSeconds ? std::nullopt : stands(LockKind::held, EWOULDBLOCK);
+        return beingMade ? made : std::nullopt;
     return stale ? std::nullopt : stands(LockKind::unsaid, 0);
 }
 
@@ -569,8 +565,9 @@ LockFailure notPlaced(const QByteArray &path, int error)
 // next level, "<path>.break", made as the lock is, and once a look made anew
 // under it reads as judged. A next level that stands is taken over the same
 // way, under the level after it, down to `guardLevels`. Nothing once
-// something was removed, otherwise what stands in the way.
-std::optional<LockFailure> takeOverIfGone(const QByteArray &path, Draft &draft, Waiting &waiting, int level = 0)
+// something was removed, `level` then its level, otherwise what stands in
+// the way.
+std::optional<LockFailure> takeOverIfGone(const QByteArray &path, Draft &draft, Waiting &waiting, int &level)
 {
     Standing judged;
     if (std::optional<LockFailure> stands = inTheWay(path, judged, draft))
@@ -582,7 +579,7 @@ std::optional<LockFailure> takeOverIfGone(const QByteArray &path, Draft &draft, 
     int fd = -1;
     const int placed = draft.place(guardPath, fd, waiting);
     if (placed == EEXIST)
-        return takeOverIfGone(guardPath, draft, waiting, level + 1);
+        return takeOverIfGone(guardPath, draft, waiting, ++level);
     if (placed != 0)
         return notPlaced(guardPath, placed);
     std::optional<LockFailure> stands = removeJudged(path, judged, draft);
@@ -608,29 +605,27 @@ Result<CreationLock, LockFailure> CreationLock::acquire(const QString &guarded, 
     Waiting waiting(patience, stop);
     const QByteArray said = describeThisProcess();
     Draft draft(said, guardedPath->left(slash + 1), guardedPath->mid(slash + 1));
-    if (const int error = draft.make(waiting))
-        return Failure<LockFailure>{notPlaced(lockPath, error)};
     // Each pass ends in the lock, a refusal, a pause within patience, or a
     // removal that went through, after which the lock is made again at once,
-    // at most `removalsInARow` - 1 times in a row (so also once patience is
-    // over). The stop is looked at on every pass.
-    for (int removals = 0;;) {
+    // at most `removalsInARow` - 1 times in a row at each level (so also once
+    // patience is over). The stop is looked at on every pass.
+    for (std::array<int, guardLevels + 1> removals{};;) {
         int fd = -1;
+        int level = 0;
         const int placed = draft.place(lockPath, fd, waiting);
         if (placed == 0) {
+            countOwn(said, 1);
             // A `.break` a kill left, which no later takeover may need.
-            (void)takeOverIfGone(lockPath + ".break", draft, waiting, 1);
+            (void)takeOverIfGone(lockPath + ".break", draft, waiting, ++level);
             return CreationLock(lockPath, draft.keep(fd), said);
         }
-        std::optional<LockFailure> stands = placed == EEXIST ? takeOverIfGone(lockPath, draft, waiting)
+        std::optional<LockFailure> stands = placed == EEXIST ? takeOverIfGone(lockPath, draft, waiting, level)
                                                              : notPlaced(lockPath, placed);
-        // A name that stands again after each removal went through is one
-        // that cannot be removed, and waited for as one.
-        removals = stands ? 0 : removals + 1;
-        if (removals == removalsInARow) {
-            stands = LockFailure{LockKind::cannotRemove, QFile::decodeName(lockPath), EEXIST, {}};
-            removals = 0;
-        }
+        // A name that stands again after each of its removals went through
+        // is one that cannot be removed, and waited for as one.
+        if (!stands && ++removals[size_t(level)] == removalsInARow)
+            stands = LockFailure{
+                LockKind::cannotRemove, QFile::decodeName(lockPath + QByteArray(".break").repeated(level)), EEXIST, {}};
         if (stands && stands->kind != LockKind::held && stands->kind != LockKind::cannotLook
             && stands->kind != LockKind::cannotRemove && stands->kind != LockKind::heldUpByALook
             && stands->kind != LockKind::cannotName)
@@ -639,6 +634,7 @@ Result<CreationLock, LockFailure> CreationLock::acquire(const QString &guarded, 
             return Failure<LockFailure>{{LockKind::cancelled, QFile::decodeName(lockPath), ECANCELED, {}}};
         if (!stands)
             continue;
+        removals.fill(0);
         if (waiting.over())
             return Failure<LockFailure>{*stands};
         waiting.pause();
@@ -658,7 +654,9 @@ CreationLock::~CreationLock()
     // it reads as the description this holder wrote, token and all: through a
     // mount that answers by name from its caches (bindfs, sshfs), another's
     // lock put at the name meanwhile shows this one's device and inode.
-    const bool own = names(m_path, m_fd);
+    // Counted own until the end, lest a taker of this process take it for a leftover meanwhile.
+    const auto letGo = qScopeGuard([this] { countOwn(m_said, -1); });
+    const bool own = stillNames(m_path, m_fd) == 0;
     if (!own)
         (void)::ftruncate(m_fd, 0);
     ::close(m_fd);
@@ -668,7 +666,7 @@ CreationLock::~CreationLock()
     if (again < 0)
         return;
     // Read past a mount's caches, as a look is.
-    struct stat reopened {};
+    struct statx reopened {};
     QByteArray reads(m_said.size() + 1, '\0');
     if (lookPastCaches({}, again, reopened) == 0 && readStart(again, reads) == m_said.size()
         && reads.startsWith(m_said))

@@ -26,7 +26,7 @@ struct LockFailure {
         unsaid,
         cannotMake,
         cannotLook,
-        cannotRemove, // its holder is gone, but its removal failed
+        cannotRemove, // its holder is gone, but it cannot be removed
         // This process's own: made in place, its flock held by another's
         // look until patience or the stop ran out.
         heldUpByALook,
