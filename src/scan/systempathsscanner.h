@@ -4,7 +4,6 @@
 #include "platform/cancellation.h"
 #include "platform/files/filesystem.h"
 #include "platform/platformtables.h"
-#include "platform/trash/trash.h"
 
 #include <QDateTime>
 #include <QList>

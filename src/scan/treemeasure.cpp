@@ -24,14 +24,8 @@ namespace {
 // threads in batches, so one huge flat folder is not left to a single thread.
 constexpr int batchSize = 256;
 
-struct FileIdentity {
-    quint64 device = 0;
-    quint64 inode = 0;
-    bool operator==(const FileIdentity &) const = default;
-};
-
 struct FileIdentityHash {
-    size_t operator()(const FileIdentity &id) const noexcept
+    size_t operator()(const platform::FileIdentity &id) const noexcept
     {
         return std::hash<quint64>()(id.inode * 0x9E3779B97F4A7C15ULL ^ id.device);
     }
@@ -58,7 +52,7 @@ struct TreeMeasurer::Job {
     static constexpr size_t linkShards = 16;
     struct LinkShard {
         std::mutex mutex;
-        std::unordered_set<FileIdentity, FileIdentityHash> files;
+        std::unordered_set<platform::FileIdentity, FileIdentityHash> files;
     };
     std::array<LinkShard, linkShards> linkedFiles;
 
@@ -87,7 +81,7 @@ struct TreeMeasurer::Job {
 
     bool firstSighting(const platform::FileStatus &status)
     {
-        const FileIdentity id{status.device, status.inode};
+        const platform::FileIdentity id{status.device, status.inode};
         LinkShard &shard = linkedFiles[FileIdentityHash()(id) % linkShards];
         const std::lock_guard lock(shard.mutex);
         return shard.files.insert(id).second;

@@ -715,7 +715,7 @@ TEST(LinkedFolders, ACacheBelowALinkedCacheFolderGoesToTheTrashOfItsDiskAndComes
         }
         const SystemPathsScanner scanner(packageCachesOnly(), home.path());
         const QString yarnPlace = scanner.placePath(
-            platform::platformTables().developerCategories.places.yarnCache.first());
+            platform::platformTables().developerCategories.places.yarnCaches.first().first());
         const QString linkedFolder = QFileInfo(yarnPlace).path();
         const QString yarnName = QFileInfo(yarnPlace).fileName();
         ASSERT_TRUE(QDir(linkedFolder).removeRecursively());
@@ -825,7 +825,7 @@ TEST(LinkedFolders, TheCleanActsOnTheFolderTheScanFoundBehindTheLinkOrOnNothing)
         TreeBuilder elsewhere;
         const SystemPathsScanner scanner(packageCachesOnly(), home.root());
         const QString place = scanner.placePath(
-            platform::platformTables().developerCategories.places.yarnCache.first());
+            platform::platformTables().developerCategories.places.yarnCaches.first().first());
         const QString linkedFolder = QFileInfo(place).path();
         const QString name = QFileInfo(place).fileName();
         elsewhere.file(QStringLiteral("cache/") + name + QStringLiteral("/v6/index"), 5)

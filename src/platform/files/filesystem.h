@@ -65,6 +65,15 @@ struct FileStatus {
     bool isSticky() const { return (permissions & 01000) != 0; }
 };
 
+// Which file a look saw. A path can be given a new file between two looks;
+// the pair cannot, so a second look compares it (a move to the Trash, one
+// folder reached by two names).
+struct FileIdentity {
+    quint64 device = 0;
+    quint64 inode = 0;
+    bool operator==(const FileIdentity &) const = default;
+};
+
 // The modification time as a UTC date, to the millisecond.
 QDateTime modificationDate(const FileStatus &status);
 

@@ -22,14 +22,6 @@
 
 namespace tarnel::platform {
 
-// Which file a check looked at. A path can be given a new file between the
-// check and the move; the pair cannot, so the move compares it again.
-struct FileIdentity {
-    quint64 device = 0;
-    quint64 inode = 0;
-    bool operator==(const FileIdentity &) const = default;
-};
-
 // One item to move to the Trash.
 struct TrashRequest {
     TrashRequest() = default;
