@@ -108,16 +108,10 @@ TEST(UserFolders, AnEmptyOrRelativeVariableCountsAsUnsetFromAnyWorkingFolder)
          QFile::encodeName(elsewhere.path(QStringLiteral("config/"))), elsewhere.path(QStringLiteral("data")),
          elsewhere.path(QStringLiteral("config"))},
     };
-    const auto setVariable = [](const char *name, const std::optional<QByteArray> &value) {
-        if (value)
-            qputenv(name, *value);
-        else
-            qunsetenv(name);
-    };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.variables);
-        setVariable("XDG_DATA_HOME", c.dataHome);
-        setVariable("XDG_CONFIG_HOME", c.configHome);
+        home.setVariable("XDG_DATA_HOME", c.dataHome);
+        home.setVariable("XDG_CONFIG_HOME", c.configHome);
         for (const char *from : {"one", "two/deeper"}) {
             SCOPED_TRACE(from);
             ASSERT_TRUE(QDir::setCurrent(working.path(QString::fromUtf8(from))));

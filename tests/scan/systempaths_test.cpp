@@ -511,17 +511,10 @@ TEST(SystemPaths, TheCacheAndDataFoldersAreTheOnesTheEnvironmentNames)
          inHome + "/Library/Caches",
          {}},
     };
-    // FakeHome puts both variables back as it found them.
-    const auto setVariable = [](const char *name, const std::optional<QByteArray> &value) {
-        if (value)
-            qputenv(name, *value);
-        else
-            qunsetenv(name);
-    };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.variables);
-        setVariable("XDG_CACHE_HOME", c.cacheHome);
-        setVariable("XDG_DATA_HOME", c.dataHome);
+        fake.setVariable("XDG_CACHE_HOME", c.cacheHome);
+        fake.setVariable("XDG_DATA_HOME", c.dataHome);
         const SystemPathsScanner scanner(packageCachesOnly(),
                                          c.homeOverride ? std::optional<QString>(inHome) : std::nullopt,
                                          platform::posixFileSystem(), c.categories);

@@ -32,11 +32,14 @@ QString FakeHome::dataFolder() const
     return m_root + QStringLiteral("/.local/share/Tarnel");
 }
 
-void FakeHome::setVariable(const char *name, const QByteArray &value)
+void FakeHome::setVariable(const char *name, const std::optional<QByteArray> &value)
 {
     if (!m_saved.count(name))
         m_saved[name] = {qEnvironmentVariableIsSet(name), qgetenv(name)};
-    qputenv(name, value);
+    if (value)
+        qputenv(name, *value);
+    else
+        qunsetenv(name);
 }
 
 } // namespace tarnel::testing

@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 
 #include <map>
+#include <optional>
 
 namespace tarnel::testing {
 
@@ -21,9 +22,11 @@ public:
     QString path() const { return m_root; }
     // Where the application keeps its data inside this home.
     QString dataFolder() const;
+    // Sets a variable, or unsets it given none; it is put back as it was
+    // found when this home goes.
+    void setVariable(const char *name, const std::optional<QByteArray> &value);
 
 private:
-    void setVariable(const char *name, const QByteArray &value);
     QTemporaryDir m_temporary;
     QString m_root;
     std::map<QByteArray, std::pair<bool, QByteArray>> m_saved;
