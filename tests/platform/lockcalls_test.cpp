@@ -1538,6 +1538,31 @@ TEST(LockCalls, AMakerInPlaceWhoseNameWentBeforeItsFlockTakesTheLockOnceTheTaker
     g_rename = {};
 }
 
+namespace {
+
+// A recording's round where some call answers otherwise than usual: the lock
+// is taken, a second taking meanwhile is refused as held by this process,
+// nothing is left once it is let go, and a gone holder's lock is taken over.
+void takeWaitForAndTakeOver()
+{
+    TreeBuilder tree;
+    tree.folder(QStringLiteral("data"));
+    const QString guarded = tree.path(QStringLiteral("data/history.json"));
+    {
+        const auto lock = CreationLock::acquire(guarded, brief);
+        ASSERT_TRUE(lock) << int(lock.error().kind) << " " << lock.error().error;
+        const auto second = CreationLock::acquire(guarded, brief);
+        ASSERT_FALSE(second);
+        EXPECT_EQ(second.error().kind, Kind::held);
+        EXPECT_EQ(second.error().holder.process, qint64(::getpid()));
+    }
+    EXPECT_EQ(entriesIn(tree.path(QStringLiteral("data"))), QStringList());
+    tree.file(QStringLiteral("data/history.json.lock"), goneHolder());
+    EXPECT_TRUE(CreationLock::acquire(guarded, brief));
+}
+
+} // namespace
+
 // Where the file system has no flocks (an NFS home without its lock daemon
 // answers ENOLCK, others EOPNOTSUPP or EINVAL) a lock is judged by what it
 // says alone: a recording takes it, waits for a live holder, and takes over a
@@ -1547,20 +1572,7 @@ TEST(LockCalls, WithoutFlocksTheLockIsTakenWaitedForWhileItsHolderLivesAndTakenO
     for (const int error : {ENOLCK, EOPNOTSUPP, EINVAL}) {
         SCOPED_TRACE(error);
         g_flock = [error](int) { return error; };
-        TreeBuilder tree;
-        tree.folder(QStringLiteral("data"));
-        const QString guarded = tree.path(QStringLiteral("data/history.json"));
-        {
-            const auto lock = CreationLock::acquire(guarded, brief);
-            ASSERT_TRUE(lock) << int(lock.error().kind);
-            const auto second = CreationLock::acquire(guarded, brief);
-            ASSERT_FALSE(second);
-            EXPECT_EQ(second.error().kind, Kind::held);
-            EXPECT_EQ(second.error().holder.process, qint64(::getpid()));
-        }
-        EXPECT_EQ(entriesIn(tree.path(QStringLiteral("data"))), QStringList());
-        tree.file(QStringLiteral("data/history.json.lock"), goneHolder());
-        EXPECT_TRUE(CreationLock::acquire(guarded, brief));
+        takeWaitForAndTakeOver();
         g_flock = {};
     }
 }
@@ -1965,22 +1977,9 @@ TEST(LockCalls, WhereStatxIsRefusedTheLockLooksWithLstatAndFstat)
 {
     for (const int refusal : {EPERM, ENOSYS}) {
         SCOPED_TRACE(refusal);
-        TreeBuilder tree;
-        tree.folder(QStringLiteral("data"));
-        const QString guarded = tree.path(QStringLiteral("data/history.json"));
         g_statxRefusal = refusal;
         const auto lettingStatxBe = qScopeGuard([] { g_statxRefusal = 0; });
-        {
-            const auto lock = CreationLock::acquire(guarded, brief);
-            ASSERT_TRUE(lock) << int(lock.error().kind) << " " << lock.error().error;
-            const auto second = CreationLock::acquire(guarded, brief);
-            ASSERT_FALSE(second);
-            EXPECT_EQ(second.error().kind, Kind::held);
-            EXPECT_EQ(second.error().holder.process, qint64(::getpid()));
-        }
-        EXPECT_EQ(entriesIn(tree.path(QStringLiteral("data"))), QStringList());
-        tree.file(QStringLiteral("data/history.json.lock"), goneHolder());
-        EXPECT_TRUE(CreationLock::acquire(guarded, brief));
+        takeWaitForAndTakeOver();
     }
 }
 
