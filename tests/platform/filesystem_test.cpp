@@ -558,17 +558,14 @@ TEST(FaultyFileSystem, FailsEachWriteWithTheChosenErrnoAndChangesNothing)
 // however often it runs, and must survive a request beyond the limit.
 TEST(DescriptorTable, ReservingLeavesNoDescriptorOpen)
 {
-    const auto openDescriptors = [] {
-        return QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size();
-    };
     if (!QFileInfo::exists(QStringLiteral("/proc/self/fd")))
         GTEST_SKIP() << "no /proc on this system";
-    const qsizetype before = openDescriptors();
+    const QStringList before = tarnel::testing::openDescriptors();
     tarnel::platform::reserveDescriptorTable(4096);
     tarnel::platform::reserveDescriptorTable(4096);
     tarnel::platform::reserveDescriptorTable(std::numeric_limits<int>::max());
     tarnel::platform::reserveDescriptorTable(0);
-    EXPECT_EQ(openDescriptors(), before);
+    EXPECT_EQ(tarnel::testing::openDescriptors(), before);
 }
 
 TEST(PosixFileSystem, SpecialFilesInPlaceOfOurOwnFilesNoLongerBlockOrReadWithoutEnd)

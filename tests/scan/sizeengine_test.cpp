@@ -140,9 +140,6 @@ TEST(SizeEngineMeasure, HardLinkedFileCountsOncePerMeasuredFolderNotOncePerPath)
 
 TEST(SizeEngineMeasure, LargeFlatFolderAndDeepChainAreCountedExactlyAndLeaveNoDescriptorOpen)
 {
-    auto openDescriptors = [] {
-        return QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System).size();
-    };
     TreeBuilder tree;
     qint64 expected = 0;
     // Enough files in one folder for its stat calls to be shared out in batches.
@@ -163,12 +160,12 @@ TEST(SizeEngineMeasure, LargeFlatFolderAndDeepChainAreCountedExactlyAndLeaveNoDe
     tree.file(chain + "/bottom.bin", 9000);
     expected += allocatedBytes(tree.path(chain + "/bottom.bin"));
 
-    const qsizetype before = openDescriptors();
+    const QStringList before = tarnel::testing::openDescriptors();
     for (int round = 0; round < 3; ++round) {
         SizeEngine engine(engineOptions());
         EXPECT_EQ(engine.measure({tree.path("flat")}, {}).value(tree.path("flat")), Measurement::ofBytes(expected));
     }
-    EXPECT_EQ(openDescriptors(), before);
+    EXPECT_EQ(tarnel::testing::openDescriptors(), before);
 }
 
 TEST(SizeEngineMeasure, FolderOfOnlyLinksAndEmptyFoldersIsZeroBytes)

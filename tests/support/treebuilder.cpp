@@ -7,8 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -148,7 +150,19 @@ bool ageBy(const QString &path, qint64 seconds)
 
 QStringList openDescriptors()
 {
-    QStringList open = QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    // The listing's own descriptor is left out: it takes the lowest free
+    // number, which another thread's brief open can move.
+    DIR *folder = ::opendir("/proc/self/fd");
+    if (!folder)
+        return {QStringLiteral("no /proc/self/fd: %1").arg(QString::fromLocal8Bit(std::strerror(errno)))};
+    const QByteArray own = QByteArray::number(::dirfd(folder));
+    QStringList open;
+    while (const dirent *entry = ::readdir(folder)) {
+        const QByteArray name(entry->d_name);
+        if (name != "." && name != ".." && name != own)
+            open.append(QString::fromLatin1(name));
+    }
+    ::closedir(folder);
     open.sort();
     return open;
 }

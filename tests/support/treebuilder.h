@@ -47,7 +47,8 @@ QStringList entriesIn(const QString &folder);
 // Sets the entry's modification time `seconds` back from now, not following
 // a link; false when the system refused.
 bool ageBy(const QString &path, qint64 seconds);
-// The descriptors this process holds open, by number.
+// The descriptors this process holds open, by number; where they cannot be
+// listed, one entry saying why, so that no comparison passes unseen.
 QStringList openDescriptors();
 
 } // namespace tarnel::testing
