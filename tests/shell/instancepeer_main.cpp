@@ -15,6 +15,7 @@
 //       into it, as a running Tarnel does; prints "holding", then keeps it
 //       until killed.
 
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -128,6 +129,10 @@ int hold(const char *path)
 
 int main(int argc, char **argv)
 {
+    // A listener that refuses a caller closes at once, maybe before the
+    // caller's first write: that write then fails, which is the answer,
+    // where the signal would end the caller before it could say "closed".
+    std::signal(SIGPIPE, SIG_IGN);
     if (argc == 3 && std::strcmp(argv[1], "listen") == 0)
         return listenAt(argv[2]);
     if (argc == 4 && std::strcmp(argv[1], "send") == 0)
