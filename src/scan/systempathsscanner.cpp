@@ -255,12 +255,15 @@ QList<ArtefactItem> SystemPathsScanner::scan(const CancellationToken &cancel) co
 
 std::optional<SystemPathsScanner::ExistingDirectory> SystemPathsScanner::existingDirectory(const QString &path) const
 {
+    // The place is looked at through its folder's real path, so that what
+    // the scan keeps of it and where it says it lies come from one look,
+    // even if a link above it is re-pointed meanwhile.
     const platform::Files files(*m_fs);
-    const auto status = files.status(path, false);
-    if (!status || status->type != platform::EntryType::directory)
-        return std::nullopt;
     const auto realFolder = files.resolvedPath(parentPath(path));
     if (!realFolder)
+        return std::nullopt;
+    const auto status = files.status(joined(*realFolder, lastPathComponent(path)), false);
+    if (!status || status->type != platform::EntryType::directory)
         return std::nullopt;
     return foundDirectory(path, *realFolder, *status);
 }
@@ -314,11 +317,10 @@ QList<ArtefactItem> SystemPathsScanner::derivedDataItems(const CancellationToken
         if (cancel.isCancelled())
             break;
         const QString childName = QString::fromUtf8(name);
-        const QString childPath = joined(folder, childName);
-        const auto status = files.status(childPath, false);
+        const auto status = files.status(joined(*realFolder, childName), false);
         if (!status || status->type != platform::EntryType::directory)
             continue;
-        const ExistingDirectory child = foundDirectory(childPath, *realFolder, *status);
+        const ExistingDirectory child = foundDirectory(joined(folder, childName), *realFolder, *status);
         if (childName == QLatin1String("ModuleCache.noindex"))
             items.append(makeItem(moduleCacheKind, child, QString::fromUtf8(moduleCacheKind.displayName)));
         else

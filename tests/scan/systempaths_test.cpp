@@ -5,6 +5,7 @@
 #include "support/fakehome.h"
 #include "support/faultyfilesystem.h"
 #include "support/qtprinting.h"
+#include "support/racingfilesystem.h"
 #include "support/treebuilder.h"
 
 #include <QDir>
@@ -568,6 +569,57 @@ TEST(SystemPaths, APlaceBelowALinkedFolderIsListedAtItsPathAndKeepsWhereTheLinkL
         EXPECT_EQ(item->realPath, c.real.isEmpty() ? std::nullopt : std::optional(elsewhere.path(c.real)));
     }
     EXPECT_EQ(items.size(), qsizetype(std::size(cases)));
+}
+
+// A link above a place re-pointed while the scan looks: what the scan keeps
+// of the folder (its date, by which the clean tells a change) and where it
+// says the folder lies are of one folder, the one the link led to as the
+// scan resolved it.
+TEST(SystemPaths, ALinkRePointedWhileThePlaceIsLookedAtGivesTheDateAndPlaceOfOneFolder)
+{
+    const QDateTime first = QDateTime::fromSecsSinceEpoch(1'600'000'000, Qt::UTC);
+    const QDateTime second = QDateTime::fromSecsSinceEpoch(1'700'000'000, Qt::UTC);
+    struct Case {
+        const char *linked; // the link in the home, to `first` and then to `second`
+        QString found;      // the place below it, relative to the linked folder
+    };
+    const Case cases[] = {
+        {".gradle", QStringLiteral("caches")},
+        {"Library", QStringLiteral("Developer/Xcode/DerivedData/Shop-abc")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.linked);
+        TreeBuilder home;
+        TreeBuilder elsewhere;
+        elsewhere.folder(QStringLiteral("first/") + c.found).folder(QStringLiteral("second/") + c.found);
+        elsewhere.modified(QStringLiteral("first/") + c.found, first)
+            .modified(QStringLiteral("second/") + c.found, second);
+        const QString linked = QString::fromUtf8(c.linked);
+        home.symlink(linked, elsewhere.path(QStringLiteral("first")));
+        const QString place = home.path(linked + u'/' + c.found);
+        const QString folderAbove = place.section(u'/', 0, -2);
+        // The link leads to the second folder while the folder above the
+        // place is resolved, and back to the first at once after.
+        const auto pointTo = [&](const QString &target) {
+            ASSERT_TRUE(QFile::remove(home.path(linked)));
+            home.symlink(linked, elsewhere.path(target));
+        };
+        RacingFileSystem fs;
+        fs.stage(RacingFileSystem::Moment::before, RacingFileSystem::Call::resolve, folderAbove,
+                 [&] { pointTo(QStringLiteral("second")); });
+        fs.stage(RacingFileSystem::Moment::after, RacingFileSystem::Call::resolve, folderAbove,
+                 [&] { pointTo(QStringLiteral("first")); });
+        SystemPathsScanner::Options options = packageCachesOnly();
+        options.includeXcode = true;
+        const QList<ArtefactItem> items =
+            SystemPathsScanner(options, home.root(), fs, platform::linuxTables().developerCategories).scan();
+        EXPECT_TRUE(fs.allRan());
+        const auto item = std::find_if(items.cbegin(), items.cend(),
+                                       [&](const ArtefactItem &each) { return each.path == place; });
+        ASSERT_NE(item, items.cend());
+        EXPECT_EQ(item->realPath, elsewhere.path(QStringLiteral("second/") + c.found));
+        EXPECT_EQ(item->lastModified, second);
+    }
 }
 
 TEST(SystemPaths, AHomeReachedThroughALinkGivesEveryPlaceItsRealPath)

@@ -83,6 +83,11 @@ int RacingFileSystem::status(const QByteArray &path, bool followLinks, platform:
     return around(Call::status, path, [&] { return PosixFileSystem::status(path, followLinks, out); });
 }
 
+int RacingFileSystem::resolvedPath(const QByteArray &path, QByteArray &out) const
+{
+    return around(Call::resolve, path, [&] { return PosixFileSystem::resolvedPath(path, out); });
+}
+
 int RacingFileSystem::makeDirectory(const QByteArray &path, unsigned mode) const
 {
     return around(Call::makeDirectory, path, [&] { return PosixFileSystem::makeDirectory(path, mode); });

@@ -27,6 +27,7 @@ public:
         open,          // openDirectory, openDirectoryAt, openDirectoryNoFollow
         read,          // readEntries of the folder
         status,        // status, statusAt
+        resolve,       // resolvedPath
         makeDirectory, // makeDirectory, makeDirectoryAt
         create,        // createExclusiveLockedAt
         lock,          // tryLockAt
@@ -51,6 +52,7 @@ public:
     int statusAt(const platform::DirectoryHandle &parent, const char *name, bool followLinks,
                  platform::FileStatus &out) const override;
     int status(const QByteArray &path, bool followLinks, platform::FileStatus &out) const override;
+    int resolvedPath(const QByteArray &path, QByteArray &out) const override;
     int makeDirectory(const QByteArray &path, unsigned mode) const override;
     int makeDirectoryAt(const platform::DirectoryHandle &parent, const char *name, unsigned mode) const override;
     int createExclusiveLockedAt(const platform::DirectoryHandle &parent, const char *name, const QByteArray &contents,
