@@ -1,18 +1,18 @@
 #include "downloads/downloadsreportcontroller.h"
 
 #include "base/uuidtext.h"
+#include "platform/files/datafolder.h"
 
 #include <QFuture>
-#include <QStandardPaths>
 
 namespace tarnel {
 
 Result<QString, DownloadsScanError> defaultDownloadsRoot()
 {
-    const QString location = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
-    if (location.isEmpty())
+    const std::optional<QString> folder = platform::downloadsFolderPath();
+    if (!folder)
         return Result<QString, DownloadsScanError>::failure(DownloadsScanError::unavailableDirectory);
-    return location;
+    return *folder;
 }
 
 DownloadsReportController::DownloadsReportController(std::unique_ptr<DownloadsScanner> scanner,

@@ -28,8 +28,7 @@ bool isPlainDesktopFileName(const QString &name)
 
 QString autostartFolder()
 {
-    constexpr UserFolderPlace configFolder{".config", "XDG_CONFIG_HOME"};
-    return userFolderPath(configFolder, QDir::homePath()) + QStringLiteral("/autostart");
+    return configFolderPath() + QStringLiteral("/autostart");
 }
 
 // Reads the [Desktop Entry] group: nullopt when the file is not a desktop

@@ -427,3 +427,16 @@ TEST(DownloadsReportController, DefaultRootIsTheDownloadsFolderOfTheHome)
     ASSERT_TRUE(root.hasValue());
     EXPECT_EQ(root.value(), home.path() + QStringLiteral("/Downloads"));
 }
+
+#ifndef Q_OS_MACOS
+// Which folder an unreadable user-dirs.dirs names is unknown: the report says
+// the folder is unavailable rather than scan ~/Downloads in its place.
+TEST(DownloadsReportController, DefaultRootIsUnavailableWhenUserDirsCannotBeRead)
+{
+    FakeHome home;
+    ASSERT_TRUE(QDir().mkpath(home.path() + QStringLiteral("/.config/user-dirs.dirs")));
+    const auto root = defaultDownloadsRoot();
+    ASSERT_FALSE(root.hasValue());
+    EXPECT_EQ(root.error(), DownloadsScanError::unavailableDirectory);
+}
+#endif

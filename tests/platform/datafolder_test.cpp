@@ -123,3 +123,114 @@ TEST(UserFolders, AnEmptyOrRelativeVariableCountsAsUnsetFromAnyWorkingFolder)
         }
     }
 }
+
+// The Downloads folder is read from user-dirs.dirs as xdg-user-dirs writes
+// it. Qt 6.4 took any value as it stood: a relative one named a folder of
+// the working folder's, and "$HOME", which turns the folder off, gave the
+// whole home as the folder to scan and offer to clean.
+TEST(DownloadsFolder, ReadsOnlyTheFoldersXdgUserDirsWrites)
+{
+    const QString home = QStringLiteral("/home/dev");
+    const QString downloads = QStringLiteral("/home/dev/Downloads");
+    const QString otherLines = QStringLiteral("# This file is written by xdg-user-dirs-update\n"
+                                              "XDG_DESKTOP_DIR=\"$HOME/Desktop\"\n");
+    const struct {
+        const char *what;
+        QString text;
+        QString folder;
+    } cases[] = {
+        {"the usual line", otherLines + "XDG_DOWNLOAD_DIR=\"$HOME/Téléchargements\"\nXDG_MUSIC_DIR=\"$HOME/Music\"\n",
+         QStringLiteral("/home/dev/Téléchargements")},
+        {"an absolute path", "XDG_DOWNLOAD_DIR=\"/data/incoming/\"", QStringLiteral("/data/incoming")},
+        {"escaped characters", R"(XDG_DOWNLOAD_DIR="$HOME/a\$b \"c\" d\\e\`")",
+         QStringLiteral(R"(/home/dev/a$b "c" d\e`)")},
+        {"an indented line", "  \tXDG_DOWNLOAD_DIR=\"$HOME/incoming\"", QStringLiteral("/home/dev/incoming")},
+        {"a relative value", "XDG_DOWNLOAD_DIR=\"incoming\"", downloads},
+        {"a value that only starts like $HOME", "XDG_DOWNLOAD_DIR=\"$HOMEWORK/incoming\"", downloads},
+        {"$HOME alone", otherLines + "XDG_DOWNLOAD_DIR=\"$HOME\"", downloads},
+        {"$HOME/ alone", otherLines + "XDG_DOWNLOAD_DIR=\"$HOME/\"", downloads},
+        {"the home as an absolute path", "XDG_DOWNLOAD_DIR=\"/home/dev/\"", downloads},
+        {"quotes missing", "XDG_DOWNLOAD_DIR=$HOME/incoming", downloads},
+        {"the closing quote missing", "XDG_DOWNLOAD_DIR=\"$HOME/incoming\nX=\"\"", downloads},
+        {"a commented line", "# XDG_DOWNLOAD_DIR=\"$HOME/incoming\"", downloads},
+        {"another folder's line", "XDG_MY_DOWNLOAD_DIR=\"$HOME/incoming\"", downloads},
+        {"the line absent", otherLines, downloads},
+        {"an empty file", QString(), downloads},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(platform::downloadsFolderIn(c.text, home), c.folder);
+    }
+}
+
+#ifndef Q_OS_MACOS
+// user-dirs.dirs is found the way every other folder of the user's is:
+// where XDG_CONFIG_HOME names an absolute folder, else in ~/.config, from any
+// working folder. A relative value let a file of the working folder's choose
+// the folder the report scans.
+TEST(DownloadsFolder, ReadsUserDirsFromTheConfigFolderTheVariableNamesOnlyWhenAbsolute)
+{
+    using tarnel::testing::TreeBuilder;
+    tarnel::testing::FakeHome home;
+    TreeBuilder elsewhere;
+    TreeBuilder working;
+    const auto restoreWorkingFolder = qScopeGuard([previous = QDir::currentPath()] { QDir::setCurrent(previous); });
+    const auto writeUserDirs = [](TreeBuilder &tree, const QString &folder, const QString &downloads) {
+        tree.file(folder + QStringLiteral("/user-dirs.dirs"),
+                  "XDG_DOWNLOAD_DIR=\"" + QFile::encodeName(downloads) + "\"\n");
+    };
+    TreeBuilder homeTree(home.path());
+    writeUserDirs(homeTree, QStringLiteral(".config"), QStringLiteral("$HOME/Home-Downloads"));
+    writeUserDirs(elsewhere, QStringLiteral("config"), elsewhere.path(QStringLiteral("Elsewhere-Downloads")));
+    for (const char *from : {"one", "two/deeper"})
+        writeUserDirs(working, QString::fromUtf8(from) + QStringLiteral("/rel-config"),
+                      working.path(QString::fromUtf8(from) + QStringLiteral("/Working-Downloads")));
+
+    const QString homeDownloads = home.path() + QStringLiteral("/Home-Downloads");
+    const struct {
+        const char *what;
+        std::optional<QByteArray> configHome; // none: unset
+        QString folder;
+    } cases[] = {
+        {"unset", std::nullopt, homeDownloads},
+        {"empty", QByteArray(), homeDownloads},
+        {"relative", "rel-config", homeDownloads},
+        {"relative, with a dot", "./rel-config", homeDownloads},
+        {"absolute", QFile::encodeName(elsewhere.path(QStringLiteral("config"))),
+         elsewhere.path(QStringLiteral("Elsewhere-Downloads"))},
+        {"absolute, with no user-dirs.dirs", QFile::encodeName(elsewhere.path(QString())),
+         home.path() + QStringLiteral("/Downloads")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        home.setVariable("XDG_CONFIG_HOME", c.configHome);
+        for (const char *from : {"one", "two/deeper"}) {
+            SCOPED_TRACE(from);
+            ASSERT_TRUE(QDir::setCurrent(working.path(QString::fromUtf8(from))));
+            EXPECT_EQ(platform::downloadsFolderPath(), c.folder);
+        }
+    }
+}
+
+// A user-dirs.dirs that is there but cannot be read names a folder that is
+// not known: no folder is given, rather than ~/Downloads, which may be
+// another folder than the user's.
+TEST(DownloadsFolder, NoFolderWhenUserDirsIsThereButCannotBeRead)
+{
+    using tarnel::testing::FaultyFileSystem;
+    tarnel::testing::FakeHome home;
+    const QString userDirs = home.path() + QStringLiteral("/.config/user-dirs.dirs");
+    for (const int refusal : {EACCES, EIO}) {
+        SCOPED_TRACE(refusal);
+        FaultyFileSystem fs;
+        fs.fail(FaultyFileSystem::Operation::readFile, userDirs, refusal);
+        EXPECT_EQ(platform::downloadsFolderPath(fs), std::nullopt);
+    }
+    {
+        SCOPED_TRACE("bytes that read as no text");
+        tarnel::testing::TreeBuilder(home.path() + QStringLiteral("/.config"))
+            .file(QStringLiteral("user-dirs.dirs"), QByteArray("XDG_DOWNLOAD_DIR=\"$HOME/T\xE9l\xE9\"\n"));
+        EXPECT_EQ(platform::downloadsFolderPath(), std::nullopt);
+    }
+}
+#endif

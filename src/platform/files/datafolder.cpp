@@ -3,6 +3,10 @@
 #include "platform/files/files.h"
 
 #include <QDir>
+#include <QRegularExpression>
+#ifdef Q_OS_MACOS
+#include <QStandardPaths>
+#endif
 
 #include <cerrno>
 #include <pwd.h>
@@ -72,6 +76,51 @@ QString userFolderPath(const UserFolderPlace &place, const QString &homeFolder)
     if (homeFolder.endsWith(QLatin1Char('/')))
         return homeFolder + below;
     return homeFolder + QLatin1Char('/') + below;
+}
+
+QString configFolderPath()
+{
+    constexpr UserFolderPlace configFolder{".config", "XDG_CONFIG_HOME"};
+    return userFolderPath(configFolder, QDir::homePath());
+}
+
+QString downloadsFolderIn(const QString &userDirsText, const QString &homeFolder)
+{
+    // xdg-user-dirs reads "$HOME" only as the whole first part of the path:
+    // "$HOMEWORK/x" names no folder. The first unescaped quote ends the value.
+    static const QRegularExpression downloadLine(
+        QStringLiteral(R"re(^[ \t]*XDG_DOWNLOAD_DIR="(\$HOME(?=[/"])|(?=/))((?:[^"\\\n]|\\.)*)")re"),
+        QRegularExpression::MultilineOption);
+    static const QRegularExpression escape(QStringLiteral(R"(\\(.))"));
+    const QString home = QDir::cleanPath(homeFolder);
+    QString named;
+    for (auto lines = downloadLine.globalMatch(userDirsText); lines.hasNext();) {
+        const QRegularExpressionMatch line = lines.next();
+        const QString below = line.captured(2).replace(escape, QStringLiteral("\\1"));
+        named = QDir::cleanPath((line.capturedLength(1) > 0 ? home : QString()) + below);
+    }
+    if (named.isEmpty() || named == home)
+        return userFolderPath(UserFolderPlace{"Downloads", nullptr}, homeFolder);
+    return named;
+}
+
+std::optional<QString> downloadsFolderPath(const FileSystem &fs)
+{
+#ifdef Q_OS_MACOS
+    Q_UNUSED(fs);
+    const QString location = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    if (location.isEmpty())
+        return std::nullopt;
+    return location;
+#else
+    const FileResult<QByteArray> bytes = Files(fs).readFile(configFolderPath() + QStringLiteral("/user-dirs.dirs"));
+    if (!bytes && bytes.error().code != ENOENT)
+        return std::nullopt;
+    const std::optional<QString> text = bytes ? pathText(bytes.value()) : QString();
+    if (!text)
+        return std::nullopt;
+    return downloadsFolderIn(*text, QDir::homePath());
+#endif
 }
 
 QString dataFilePath(const QString &fileName)

@@ -40,6 +40,27 @@ QString absoluteFolderOf(const char *variable);
 // working folder finds the same data folder, Trash and caches.
 QString userFolderPath(const UserFolderPlace &place, const QString &homeFolder);
 
+// The user's config folder: the folder XDG_CONFIG_HOME names, else
+// ~/.config. A Linux desktop's: the autostart entry and user-dirs.dirs are
+// there.
+QString configFolderPath();
+
+// Where the user's Downloads folder is by the text of user-dirs.dirs: its
+// XDG_DOWNLOAD_DIR line as xdg-user-dirs writes one, "$HOME/…" or an
+// absolute path in double quotes, a backslash escaping the character after
+// it (the last such line, as when a shell reads the file); else "Downloads"
+// in `homeFolder`. Any other value is ignored, and so is one naming the home
+// folder itself, which xdg-user-dirs writes for a folder the user turned
+// off: the report would otherwise take the whole home for its Downloads.
+QString downloadsFolderIn(const QString &userDirsText, const QString &homeFolder);
+
+// The user's Downloads folder: on Linux by the config folder's
+// user-dirs.dirs (downloadsFolderIn), no such file counting as an empty one;
+// on a Mac ~/Downloads. None when the file is there but cannot be read or
+// does not read as text: the folder it names is then unknown, and any other
+// would be the wrong one to scan and offer to clean.
+std::optional<QString> downloadsFolderPath(const FileSystem &fs = posixFileSystem());
+
 // A file of that name directly inside the data folder.
 QString dataFilePath(const QString &fileName);
 
