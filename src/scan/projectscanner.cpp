@@ -3,6 +3,7 @@
 #include "base/paths.h"
 #include "base/uuidtext.h"
 #include "platform/files/files.h"
+#include "scan/foundfolder.h"
 #include "scan/readahead.h"
 #include "scan/scantexts.h"
 
@@ -152,14 +153,14 @@ ProjectScanner::Discovery ProjectScanner::discover(const QStringList &roots, con
         state.walkedRoots.append(root);
         const QString parentFolder = parentPath(root);
         const std::shared_ptr<ListingTask> task = ListingTask::make(nullptr, QFile::encodeName(root), QByteArray(), 0);
-        walk(reader, *task, 0, SharedProject(), m_resolver.repositoryRoot(parentFolder), state);
+        walk(reader, *task, 0, SharedProject(), m_resolver.repositoryRoot(parentFolder), false, state);
         reader.release(*task);
     }
     return std::move(state.discovery);
 }
 
 void ProjectScanner::walk(ReadAhead &reader, ListingTask &task, int depth, const SharedProject &inherited,
-                          const std::optional<QString> &repository, WalkState &state) const
+                          const std::optional<QString> &repository, bool belowFollowedLink, WalkState &state) const
 {
     if (state.cancelled() || depth > m_options.maxDepth)
         return;
@@ -260,6 +261,18 @@ void ProjectScanner::walk(ReadAhead &reader, ListingTask &task, int depth, const
         reader.offer(late);
     }
 
+    // Below a followed link the clean follows no link on the path the walk
+    // took, so each artefact there is looked at again where it really lies,
+    // through this folder's real path, resolved once. Elsewhere what the
+    // listing read stands, and nothing is resolved.
+    const platform::Files files(m_resolver.fileSystem());
+    std::optional<QString> realFolder;
+    if (belowFollowedLink && std::any_of(children.cbegin(), children.cend(), [](const ListedChild &child) {
+            return child.kind.has_value();
+        })) {
+        if (const auto resolved = files.resolvedPath(QFile::decodeName(path)))
+            realFolder = *resolved;
+    }
     for (size_t i = 0; i < children.size(); ++i) {
         if (state.cancelled())
             return;
@@ -267,10 +280,18 @@ void ProjectScanner::walk(ReadAhead &reader, ListingTask &task, int depth, const
         if (child.kind) {
             if (!child.statusRead)
                 continue;
-            if (child.throughLink && linksToAFolderHoldingIt(path, child.name))
-                continue;
             const QString itemPath = QFile::decodeName(platform::childPath(path, child.name.constData()));
-            const FolderIdentity identity = identityOf(child.status);
+            FoundFolder found{
+                itemPath, platform::modificationDate(child.status), {child.status.device, child.status.inode}, {}};
+            if (belowFollowedLink) {
+                // Where it cannot be told where the artefact lies, nothing could clean it.
+                std::optional<FoundFolder> real = realFolder ? folderInRealFolder(files, itemPath, *realFolder)
+                                                             : std::nullopt;
+                if (!real)
+                    continue;
+                found = std::move(*real);
+            }
+            const FolderIdentity identity{found.identity.device, found.identity.inode};
             if (state.artefactPaths.contains(itemPath) || state.artefactIdentities.contains(identity))
                 continue;
             if (state.rootsMayNest && state.isInsideListedArtefact(itemPath))
@@ -280,13 +301,14 @@ void ProjectScanner::walk(ReadAhead &reader, ListingTask &task, int depth, const
             const bool lockfileExists = child.kind->type == ArtefactType::cocoapods
                                             ? listing.podfileLockExists
                                             : inForce && inForce->lockfilePath.has_value();
-            state.addArtefact(
-                buildItem(itemPath, *child.kind, inForce, platform::modificationDate(child.status), lockfileExists));
+            ArtefactItem item = buildItem(itemPath, *child.kind, inForce, found.lastModified, lockfileExists);
+            item.realPath = std::move(found.realPath);
+            state.addArtefact(std::move(item));
             continue;
         }
         if (!tasks[i] || !reader.entersChild(child, depth))
             continue;
-        walk(reader, *tasks[i], depth + 1, inForce, repositoryInForce, state);
+        walk(reader, *tasks[i], depth + 1, inForce, repositoryInForce, belowFollowedLink || child.throughLink, state);
         // Done with that subtree: its descriptors and its listings go now
         // rather than when this folder is left. Kept, every listing of the
         // tree would stay until the walk ends.
@@ -296,21 +318,6 @@ void ProjectScanner::walk(ReadAhead &reader, ListingTask &task, int depth, const
 
     if (depth == 0)
         state.report(path);
-}
-
-bool ProjectScanner::linksToAFolderHoldingIt(const QByteArray &folder, const QByteArray &name) const
-{
-    // A link to its own project, or to any folder above, would be measured
-    // as an artefact the size of the whole project.
-    const platform::FileSystem &fs = m_resolver.fileSystem();
-    QByteArray target;
-    QByteArray resolvedFolder;
-    if (fs.resolvedPath(platform::childPath(folder, name.constData()), target) != 0
-        || fs.resolvedPath(folder, resolvedFolder) != 0)
-        return false;
-    if (target == "/" || resolvedFolder == target)
-        return true;
-    return resolvedFolder.startsWith(target) && resolvedFolder.at(target.size()) == '/';
 }
 
 ArtefactItem ProjectScanner::makeArtefactItem(const QString &path, const ArtefactKind &kind,

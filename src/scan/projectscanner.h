@@ -77,7 +77,10 @@ public:
     // Each folder is listed at most once, however the roots overlap or links
     // (when followed) lead back, so no artefact is listed twice; a root met
     // inside another root is walked where it is met, with a root's depth,
-    // and nothing inside a listed artefact folder is listed as well. Helper
+    // and nothing inside a listed artefact folder is listed as well. An
+    // artefact reached through a followed link below a root keeps where it
+    // really lies (realPath), for the clean; one whose real place cannot be
+    // told is not listed, nor is a link in an artefact's place. Helper
     // threads list folders ahead; the walk and its callback stay on the
     // calling thread. Helpers run as jobs on `threads` (null: Qt's global
     // pool).
@@ -89,13 +92,13 @@ public:
                                   const std::optional<QDateTime> &lastModified) const;
 
 private:
-    // True when the link `name` in `folder` leads to that folder or above it.
-    bool linksToAFolderHoldingIt(const QByteArray &folder, const QByteArray &name) const;
     struct WalkState;
     // `repository` is the nearest folder above holding ".git", known from
     // the listings on the way down instead of climbing for every project.
+    // `belowFollowedLink`: the walk entered this folder, or one above it
+    // below the root, through a link.
     void walk(ReadAhead &reader, ListingTask &task, int depth, const SharedProject &inherited,
-              const std::optional<QString> &repository, WalkState &state) const;
+              const std::optional<QString> &repository, bool belowFollowedLink, WalkState &state) const;
     ArtefactItem buildItem(const QString &path, const ArtefactKind &kind, const SharedProject &project,
                            const std::optional<QDateTime> &lastModified, bool lockfileExists) const;
 

@@ -84,8 +84,14 @@ EntryClass classifyEntry(const ListedEntry &entry, QByteArrayView folderName, co
     }
     if (!nameRoundTrips(entry.name))
         return {EntryAction::skipUndecodableName, std::nullopt};
-    if (std::optional<ArtefactKind> kind = matchArtefactRule(entry.name, folderName))
+    if (std::optional<ArtefactKind> kind = matchArtefactRule(entry.name, folderName)) {
+        // A link in an artefact's place is no artefact: moving the link frees
+        // nothing, and the folder it leads to lies elsewhere, maybe shared or
+        // holding the project itself.
+        if (entry.throughLink)
+            return {EntryAction::skipLink, std::nullopt};
         return {EntryAction::artefact, std::move(kind)};
+    }
     if (isNeverDescendName(entry.name))
         return {EntryAction::skipNeverDescend, std::nullopt};
     if (!options.includeHiddenFolders && entry.name.startsWith('.'))
@@ -197,8 +203,7 @@ void listFolder(const platform::FileSystem &fs, const ProjectScannerOptions &opt
         child.throughLink = listed.throughLink;
         child.kind = std::move(decided.kind);
         if (child.kind) {
-            child.statusRead = fs.statusAt(listing.handle, child.name.constData(), child.throughLink, child.status)
-                               == 0;
+            child.statusRead = fs.statusAt(listing.handle, child.name.constData(), false, child.status) == 0;
             holdsPods = holdsPods || child.kind->type == ArtefactType::cocoapods;
         }
         listing.children.push_back(std::move(child));

@@ -26,7 +26,7 @@ enum class EntryAction : quint8 {
     readType,            // the listing gave no type: read the entry's status, then ask again
     followLink,          // a link that is followed: read its target's status, then ask again
     skipNotFolder,       // files, devices, sockets: never artefacts
-    skipLink,            // a link that is not followed (or leads nowhere)
+    skipLink,            // a link that is not followed (or leads nowhere, or stands in an artefact's place)
     skipUndecodableName, // the name does not survive decoding, so no path can name it
     artefact,            // a recognised artefact folder: listed, never entered
     skipNeverDescend,    // .git, DerivedData and the like

@@ -176,8 +176,7 @@ QString joined(const QString &folder, const QString &relative)
     return folder + QLatin1Char('/') + relative;
 }
 
-ArtefactItem makeItem(const ItemKind &kind, const SystemPathsScanner::ExistingDirectory &directory,
-                      const QString &displayName)
+ArtefactItem makeItem(const ItemKind &kind, const FoundFolder &directory, const QString &displayName)
 {
     ArtefactItem item;
     item.id = newUuid();
@@ -199,20 +198,6 @@ ArtefactItem makeItem(const ItemKind &kind, const SystemPathsScanner::ExistingDi
     item.isSelectedByDefault = kind.selectedUnlessProtected && !item.isProtectedByRule;
     item.isRecentlyActive = false;
     return item;
-}
-
-// The folder at `path` as the scan found it: `realFolder` is the folder
-// holding it with its links resolved, and the real path is kept only where
-// it differs.
-SystemPathsScanner::ExistingDirectory foundDirectory(const QString &path, const QString &realFolder,
-                                                     const platform::FileStatus &status)
-{
-    SystemPathsScanner::ExistingDirectory found{
-        path, platform::modificationDate(status), {status.device, status.inode}, {}};
-    const QString name = lastPathComponent(path);
-    if (const QString real = joined(realFolder, name); real != found.path)
-        found.realPath = real;
-    return found;
 }
 
 bool isLowercaseOrNumeric(char32_t codePoint)
@@ -253,19 +238,13 @@ QList<ArtefactItem> SystemPathsScanner::scan(const CancellationToken &cancel) co
     return items;
 }
 
-std::optional<SystemPathsScanner::ExistingDirectory> SystemPathsScanner::existingDirectory(const QString &path) const
+std::optional<FoundFolder> SystemPathsScanner::existingDirectory(const QString &path) const
 {
-    // The place is looked at through its folder's real path, so that what
-    // the scan keeps of it and where it says it lies come from one look,
-    // even if a link above it is re-pointed meanwhile.
     const platform::Files files(*m_fs);
     const auto realFolder = files.resolvedPath(parentPath(path));
     if (!realFolder)
         return std::nullopt;
-    const auto status = files.status(joined(*realFolder, lastPathComponent(path)), false);
-    if (!status || status->type != platform::EntryType::directory)
-        return std::nullopt;
-    return foundDirectory(path, *realFolder, *status);
+    return folderInRealFolder(files, path, *realFolder);
 }
 
 QString SystemPathsScanner::derivedDataDisplayName(const QString &folderName)
@@ -317,14 +296,13 @@ QList<ArtefactItem> SystemPathsScanner::derivedDataItems(const CancellationToken
         if (cancel.isCancelled())
             break;
         const QString childName = QString::fromUtf8(name);
-        const auto status = files.status(joined(*realFolder, childName), false);
-        if (!status || status->type != platform::EntryType::directory)
+        const std::optional<FoundFolder> child = folderInRealFolder(files, joined(folder, childName), *realFolder);
+        if (!child)
             continue;
-        const ExistingDirectory child = foundDirectory(joined(folder, childName), *realFolder, *status);
         if (childName == QLatin1String("ModuleCache.noindex"))
-            items.append(makeItem(moduleCacheKind, child, QString::fromUtf8(moduleCacheKind.displayName)));
+            items.append(makeItem(moduleCacheKind, *child, QString::fromUtf8(moduleCacheKind.displayName)));
         else
-            items.append(makeItem(derivedDataLocation.kind, child, derivedDataDisplayName(childName)));
+            items.append(makeItem(derivedDataLocation.kind, *child, derivedDataDisplayName(childName)));
     }
     return items;
 }

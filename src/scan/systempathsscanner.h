@@ -4,6 +4,7 @@
 #include "platform/cancellation.h"
 #include "platform/files/filesystem.h"
 #include "platform/platformtables.h"
+#include "scan/foundfolder.h"
 
 #include <QDateTime>
 #include <QList>
@@ -24,14 +25,6 @@ public:
         bool includePackageManagerCaches = false;
         bool includeOSCaches = false;
         bool operator==(const Options &) const = default;
-    };
-
-    struct ExistingDirectory {
-        QString path;
-        std::optional<QDateTime> lastModified;
-        platform::FileIdentity identity;
-        // The path with the links above it resolved, when it differs.
-        std::optional<QString> realPath;
     };
 
     // Without a home override the user's home folder ($HOME) is used. The
@@ -68,7 +61,7 @@ public:
     // (a cache folder that is a link to another disk) are followed, and
     // where they lead is kept for the clean; a folder whose real place
     // cannot be told is not listed, since nothing could clean it.
-    std::optional<ExistingDirectory> existingDirectory(const QString &path) const;
+    std::optional<FoundFolder> existingDirectory(const QString &path) const;
 
     // "MyApp-<hash of 20+ lowercase letters or digits>" shows as "MyApp".
     static QString derivedDataDisplayName(const QString &folderName);

@@ -742,23 +742,34 @@ TEST(LinkedFolders, ACacheBelowALinkedCacheFolderGoesToTheTrashOfItsDiskAndComes
     }
 }
 
-// A folder chosen to scan may be a link to another disk, or lie below one:
-// what the scan finds there is cleaned, and put back where it was.
-TEST(LinkedFolders, WhatAChosenFolderThatIsALinkOrLiesBelowOneHoldsIsCleanedAndComesBackEntryForEntry)
+// A folder chosen to scan may be a link to another disk, or lie below one,
+// or hold one the scan follows: what the scan finds there is cleaned, and
+// put back where it was.
+TEST(LinkedFolders, WhatAChosenFolderThatIsALinkLiesBelowOneOrHoldsOneHoldsIsCleanedAndComesBackEntryForEntry)
 {
     struct Case {
         const char *name;
         bool ownDisk;
-        QString chosen; // below the home, which links "linked" to the disk's "real"
+        QString link;   // in the home, to the disk's "real" or, with followSymlinks, its project "real/work/shop"
+        QString chosen; // below the home
         QString itemBelowChosen;
+        bool follow;
     };
     const QString belowLink = QStringLiteral("work/shop/node_modules");
     const QString belowWork = QStringLiteral("shop/node_modules");
+    const QString linked = QStringLiteral("linked");
+    const QString linkedProject = QStringLiteral("code/shop");
     const Case cases[] = {
-        {"the chosen folder is the link, to another disk", true, QStringLiteral("linked"), belowLink},
-        {"the chosen folder lies below the link, on another disk", true, QStringLiteral("linked/work"), belowWork},
-        {"the chosen folder is the link, on the same disk", false, QStringLiteral("linked"), belowLink},
-        {"the chosen folder lies below the link, on the same disk", false, QStringLiteral("linked/work"), belowWork},
+        {"the chosen folder is the link, to another disk", true, linked, linked, belowLink, false},
+        {"the chosen folder lies below the link, on another disk", true, linked, QStringLiteral("linked/work"),
+         belowWork, false},
+        {"the chosen folder is the link, on the same disk", false, linked, linked, belowLink, false},
+        {"the chosen folder lies below the link, on the same disk", false, linked, QStringLiteral("linked/work"),
+         belowWork, false},
+        {"a followed link below the chosen folder, to another disk", true, linkedProject, QStringLiteral("code"),
+         belowWork, true},
+        {"a followed link below the chosen folder, on the same disk", false, linkedProject, QStringLiteral("code"),
+         belowWork, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -771,12 +782,16 @@ TEST(LinkedFolders, WhatAChosenFolderThatIsALinkOrLiesBelowOneHoldsIsCleanedAndC
         disk.tree.file(QStringLiteral("real/work/shop/package.json"), 2)
             .file(QStringLiteral("real/work/shop/node_modules/left-pad/index.js"), 40)
             .file(QStringLiteral("real/work/shop/node_modules/.bin/.keep"), 1);
-        TreeBuilder(home.path()).symlink(QStringLiteral("linked"), disk.tree.path(QStringLiteral("real")));
+        TreeBuilder(home.path())
+            .symlink(c.link,
+                     disk.tree.path(c.link == linked ? QStringLiteral("real") : QStringLiteral("real/work/shop")));
         const QString chosen = home.path() + QLatin1Char('/') + c.chosen;
         const QString realItem = disk.tree.path(QStringLiteral("real/work/shop/node_modules"));
         const QStringList before = entriesBelow(realItem);
 
-        const QList<ArtefactItem> found = ProjectScanner().discover({chosen}, {}).artefacts;
+        ProjectScanner::Options options;
+        options.followSymlinks = c.follow;
+        const QList<ArtefactItem> found = ProjectScanner(options).discover({chosen}, {}).artefacts;
         ASSERT_EQ(found.size(), 1);
         EXPECT_EQ(found.first().path, chosen + QLatin1Char('/') + c.itemBelowChosen);
         const platform::FreedesktopTrash trash(platform::posixFileSystem(), platform::TrashEnvironment::current());
@@ -792,12 +807,32 @@ TEST(LinkedFolders, WhatAChosenFolderThatIsALinkOrLiesBelowOneHoldsIsCleanedAndC
     }
 }
 
-// The scan found the cache behind the link; the clean acts on that folder
+// The scan found the folder behind the link; the clean acts on that folder
 // alone. A link put in since where the scan saw a folder is a change, even
 // to a look-alike as old as the scanned folder; a link above re-pointed to a
 // look-alike leads the clean nowhere new.
 TEST(LinkedFolders, TheCleanActsOnTheFolderTheScanFoundBehindTheLinkOrOnNothing)
 {
+    struct Scan {
+        const char *name;
+        std::function<QString(const QString &home)> itemPath; // the path the scan lists the folder at
+        std::function<QList<ArtefactItem>(const QString &home)> scan;
+    };
+    const Scan scans[] = {
+        {"a cache below a linked cache folder",
+         [](const QString &home) {
+             return SystemPathsScanner(packageCachesOnly(), home)
+                 .placePath(platform::platformTables().developerCategories.places.yarnCaches.first().first());
+         },
+         [](const QString &home) { return SystemPathsScanner(packageCachesOnly(), home).scan(); }},
+        {"a project's folder below a followed link",
+         [](const QString &home) -> QString { return home + QStringLiteral("/code/shop/node_modules"); },
+         [](const QString &home) {
+             ProjectScanner::Options options;
+             options.followSymlinks = true;
+             return ProjectScanner(options).discover({home + QStringLiteral("/code")}, {}).artefacts;
+         }},
+    };
     struct Case {
         const char *name;
         std::function<void(TreeBuilder &elsewhere, const QString &linkedFolder)> change; // after the scan
@@ -819,41 +854,41 @@ TEST(LinkedFolders, TheCleanActsOnTheFolderTheScanFoundBehindTheLinkOrOnNothing)
          },
          false},
     };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        TreeBuilder home;
-        TreeBuilder elsewhere;
-        const SystemPathsScanner scanner(packageCachesOnly(), home.root());
-        const QString place = scanner.placePath(
-            platform::platformTables().developerCategories.places.yarnCaches.first().first());
-        const QString linkedFolder = QFileInfo(place).path();
-        const QString name = QFileInfo(place).fileName();
-        elsewhere.file(QStringLiteral("cache/") + name + QStringLiteral("/v6/index"), 5)
-            .file(QStringLiteral("lookalike/") + name + QStringLiteral("/v6/index"), 5);
-        ASSERT_TRUE(QDir().mkpath(QFileInfo(linkedFolder).path()));
-        ASSERT_TRUE(QFile::link(elsewhere.path(QStringLiteral("cache")), linkedFolder));
-        const QList<ArtefactItem> found = scanner.scan();
-        ASSERT_EQ(found.size(), 1);
-        ASSERT_TRUE(found.first().lastModified);
-        elsewhere.modified(QStringLiteral("lookalike/") + name, *found.first().lastModified);
-        c.change(elsewhere, linkedFolder);
-        RecordingTrash recording;
-        QTemporaryDir trashFolder;
-        recording.folder = trashFolder.path();
+    for (const Scan &s : scans) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(s.name) + ", " + c.name);
+            TreeBuilder home;
+            TreeBuilder elsewhere;
+            const QString place = s.itemPath(home.root());
+            const QString linkedFolder = QFileInfo(place).path();
+            const QString name = QFileInfo(place).fileName();
+            elsewhere.file(QStringLiteral("cache/") + name + QStringLiteral("/v6/index"), 5)
+                .file(QStringLiteral("lookalike/") + name + QStringLiteral("/v6/index"), 5);
+            ASSERT_TRUE(QDir().mkpath(QFileInfo(linkedFolder).path()));
+            ASSERT_TRUE(QFile::link(elsewhere.path(QStringLiteral("cache")), linkedFolder));
+            const QList<ArtefactItem> found = s.scan(home.root());
+            ASSERT_EQ(found.size(), 1);
+            ASSERT_TRUE(found.first().lastModified);
+            elsewhere.modified(QStringLiteral("lookalike/") + name, *found.first().lastModified);
+            c.change(elsewhere, linkedFolder);
+            RecordingTrash recording;
+            QTemporaryDir trashFolder;
+            recording.folder = trashFolder.path();
 
-        const CleanItemResult result =
-            TrashCleaner(platform::posixFileSystem(), recording.operation()).cleanItem(found.first());
+            const CleanItemResult result =
+                TrashCleaner(platform::posixFileSystem(), recording.operation()).cleanItem(found.first());
 
-        if (c.moved) {
-            EXPECT_EQ(result.outcome.kind, CleanItemOutcome::Kind::movedToTrash);
-            ASSERT_EQ(recording.requests.size(), 1);
-            EXPECT_EQ(recording.requests.first().path, elsewhere.path(QStringLiteral("cache/") + name));
-        } else {
-            EXPECT_EQ(result.outcome.kind, CleanItemOutcome::Kind::failed);
-            EXPECT_TRUE(recording.requests.isEmpty());
+            if (c.moved) {
+                EXPECT_EQ(result.outcome.kind, CleanItemOutcome::Kind::movedToTrash);
+                ASSERT_EQ(recording.requests.size(), 1);
+                EXPECT_EQ(recording.requests.first().path, elsewhere.path(QStringLiteral("cache/") + name));
+            } else {
+                EXPECT_EQ(result.outcome.kind, CleanItemOutcome::Kind::failed);
+                EXPECT_TRUE(recording.requests.isEmpty());
+            }
+            EXPECT_TRUE(
+                QFileInfo::exists(elsewhere.path(QStringLiteral("lookalike/") + name + QStringLiteral("/v6/index"))));
         }
-        EXPECT_TRUE(
-            QFileInfo::exists(elsewhere.path(QStringLiteral("lookalike/") + name + QStringLiteral("/v6/index"))));
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include "support/fakeclock.h"
 #include "support/faultyfilesystem.h"
+#include "support/racingfilesystem.h"
 #include "support/treebuilder.h"
 
 #include <QDir>
@@ -402,10 +403,7 @@ TEST(ProjectScanner, UnreadableFoldersBecomeIssues)
 TEST(ProjectScanner, LinksToFoldersAreFollowedOnlyWhenAsked)
 {
     TreeBuilder tree;
-    tree.folder(QStringLiteral("elsewhere/deps"))
-        .folder(QStringLiteral("elsewhere/tool/target"))
-        .folder(QStringLiteral("root/app"))
-        .symlink(QStringLiteral("root/app/node_modules"), tree.path(QStringLiteral("elsewhere/deps")))
+    tree.folder(QStringLiteral("elsewhere/tool/target"))
         .symlink(QStringLiteral("root/linked"), tree.path(QStringLiteral("elsewhere/tool")));
     const QString root = tree.path(QStringLiteral("root"));
 
@@ -414,12 +412,130 @@ TEST(ProjectScanner, LinksToFoldersAreFollowedOnlyWhenAsked)
     ProjectScanner::Options follow;
     follow.followSymlinks = true;
     EXPECT_EQ(artefactPaths(scannerWith(follow).discover({root}, {}), root),
-              (QStringList{QStringLiteral("app/node_modules"), QStringLiteral("linked/target")}));
+              QStringList{QStringLiteral("linked/target")});
 
-    // Two links to one folder: it is one artefact, measured once.
-    tree.symlink(QStringLiteral("root/app2/node_modules"), tree.path(QStringLiteral("elsewhere/deps")));
-    const ProjectScanner::Discovery twice = scannerWith(follow).discover({root}, {});
-    EXPECT_EQ(twice.artefacts.size(), 2);
+    // Two links to one folder: what it holds is one artefact, measured once.
+    tree.symlink(QStringLiteral("root/linked2"), tree.path(QStringLiteral("elsewhere/tool")));
+    EXPECT_EQ(scannerWith(follow).discover({root}, {}).artefacts.size(), 1);
+}
+
+// Below a link the walk followed, the clean follows no link: an artefact
+// found there was listed where nothing could clean it. It keeps where it
+// really lies, and its date from a look there; one whose real place cannot
+// be told is left out, and nothing else is resolved.
+TEST(ProjectScanner, AnArtefactBelowAFollowedLinkKeepsWhereItReallyLies)
+{
+    const QDateTime shopDate = QDateTime::fromSecsSinceEpoch(1'600'000'000, Qt::UTC);
+    const QDateTime webDate = QDateTime::fromSecsSinceEpoch(1'650'000'000, Qt::UTC);
+    TreeBuilder tree;
+    tree.file(QStringLiteral("elsewhere/shop/package.json"), QByteArray("{}"))
+        .folder(QStringLiteral("elsewhere/shop/node_modules/left-pad"))
+        .modified(QStringLiteral("elsewhere/shop/node_modules"), shopDate)
+        .file(QStringLiteral("elsewhere/work/web/package.json"), QByteArray("{}"))
+        .folder(QStringLiteral("elsewhere/work/web/node_modules"))
+        .modified(QStringLiteral("elsewhere/work/web/node_modules"), webDate)
+        .file(QStringLiteral("root/plain/package.json"), QByteArray("{}"))
+        .folder(QStringLiteral("root/plain/node_modules"))
+        .symlink(QStringLiteral("root/code/shop"), tree.path(QStringLiteral("elsewhere/shop")))
+        .symlink(QStringLiteral("root/linked"), tree.path(QStringLiteral("elsewhere/work")))
+        .symlink(QStringLiteral("chosen"), tree.path(QStringLiteral("root")));
+    const QString shop = QStringLiteral("code/shop/node_modules");
+    const QString web = QStringLiteral("linked/web/node_modules");
+    const QString plain = QStringLiteral("plain/node_modules");
+    const QHash<QString, QDateTime> dates{{shop, shopDate}, {web, webDate}};
+
+    struct Case {
+        const char *name;
+        const char *chosen; // the folder scanned
+        bool follow;
+        QString unresolvable;          // relative to the chosen folder; empty: none
+        QHash<QString, QString> found; // relative to the chosen folder: the real place relative to
+                                       // "elsewhere", empty where no followed link lies above
+    };
+    const Case cases[] = {
+        {"links not followed", "root", false, {}, {{plain, QString()}}},
+        {"links followed",
+         "root",
+         true,
+         {},
+         {{shop, QStringLiteral("shop/node_modules")}, {web, QStringLiteral("work/web/node_modules")}, {plain, {}}}},
+        {"the chosen folder is a link",
+         "chosen",
+         true,
+         {},
+         {{shop, QStringLiteral("shop/node_modules")}, {web, QStringLiteral("work/web/node_modules")}, {plain, {}}}},
+        {"the project that is a link cannot be resolved",
+         "root",
+         true,
+         QStringLiteral("code/shop"),
+         {{web, QStringLiteral("work/web/node_modules")}, {plain, {}}}},
+        {"a folder below the link cannot be resolved",
+         "root",
+         true,
+         QStringLiteral("linked/web"),
+         {{shop, QStringLiteral("shop/node_modules")}, {plain, {}}}},
+        {"nothing is resolved where no followed link lies above",
+         "root",
+         true,
+         QStringLiteral("plain"),
+         {{shop, QStringLiteral("shop/node_modules")}, {web, QStringLiteral("work/web/node_modules")}, {plain, {}}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString chosen = tree.path(QString::fromUtf8(c.chosen));
+        FaultyFileSystem fs;
+        if (!c.unresolvable.isEmpty())
+            fs.fail(FaultyFileSystem::Operation::resolve, chosen + u'/' + c.unresolvable, EIO);
+        ProjectScanner::Options options;
+        options.followSymlinks = c.follow;
+        const ProjectScanner::Discovery discovery = scannerWith(options, fs).discover({chosen}, {});
+
+        QHash<QString, QString> found;
+        for (const ArtefactItem &item : discovery.artefacts) {
+            const QString listedAt = item.path.mid(chosen.size() + 1);
+            found.insert(listedAt, item.realPath ? item.realPath->mid(tree.path(QStringLiteral("elsewhere")).size() + 1)
+                                                 : QString());
+            if (dates.contains(listedAt)) {
+                EXPECT_EQ(item.lastModified, dates.value(listedAt)) << listedAt.toStdString();
+            }
+        }
+        EXPECT_EQ(found, c.found);
+    }
+}
+
+// A link above an artefact re-pointed while the scan looks: the date the
+// clean tells a change by and the place it acts on are of one folder, the
+// one the link led to as the scan resolved it.
+TEST(ProjectScanner, ALinkRePointedWhileAnArtefactBelowItIsLookedAtGivesTheDateAndPlaceOfOneFolder)
+{
+    const QDateTime first = QDateTime::fromSecsSinceEpoch(1'600'000'000, Qt::UTC);
+    const QDateTime second = QDateTime::fromSecsSinceEpoch(1'700'000'000, Qt::UTC);
+    TreeBuilder tree;
+    tree.folder(QStringLiteral("first/node_modules"))
+        .folder(QStringLiteral("second/node_modules"))
+        .modified(QStringLiteral("first/node_modules"), first)
+        .modified(QStringLiteral("second/node_modules"), second)
+        .symlink(QStringLiteral("root/shop"), tree.path(QStringLiteral("first")));
+    const auto pointTo = [&](const QString &target) {
+        ASSERT_TRUE(QFile::remove(tree.path(QStringLiteral("root/shop"))));
+        tree.symlink(QStringLiteral("root/shop"), tree.path(target));
+    };
+    RacingFileSystem fs;
+    fs.stage(RacingFileSystem::Moment::before, RacingFileSystem::Call::resolve, tree.path(QStringLiteral("root/shop")),
+             [&] { pointTo(QStringLiteral("second")); });
+    fs.stage(RacingFileSystem::Moment::after, RacingFileSystem::Call::resolve, tree.path(QStringLiteral("root/shop")),
+             [&] { pointTo(QStringLiteral("first")); });
+    ProjectScanner::Options follow;
+    follow.followSymlinks = true;
+    follow.readAheadThreads = 0;
+    const ProjectScanner::Discovery discovery =
+        scannerWith(follow, fs).discover({tree.path(QStringLiteral("root"))}, {});
+
+    EXPECT_TRUE(fs.allRan());
+    ASSERT_EQ(discovery.artefacts.size(), 1);
+    EXPECT_EQ(discovery.artefacts.first().path, tree.path(QStringLiteral("root/shop/node_modules")));
+    EXPECT_EQ(discovery.artefacts.first().realPath, tree.path(QStringLiteral("second/node_modules")));
+    EXPECT_EQ(discovery.artefacts.first().lastModified, second);
 }
 
 TEST(ProjectScanner, FollowedLinkLoopIsEnteredOnce)
@@ -442,7 +558,11 @@ TEST(ProjectScanner, FollowedLinkLoopIsEnteredOnce)
     EXPECT_EQ(recorder.reports.last().directoriesVisited, 2);
 }
 
-TEST(ProjectScanner, ALinkedArtefactLeadingToItsOwnProjectOrAboveIsNoLongerListed)
+// A link in an artefact's place was listed as the artefact: measured at the
+// folder it leads to, which lies elsewhere (shared, or the project itself),
+// and refused by every clean. It is not listed; a real artefact it leads to
+// is listed where it lies.
+TEST(ProjectScanner, ALinkInAnArtefactsPlaceIsNotListedWhereverItLeads)
 {
     TreeBuilder tree;
     tree.file(QStringLiteral("root/own/package.json"), QByteArray("{}"))
@@ -451,12 +571,18 @@ TEST(ProjectScanner, ALinkedArtefactLeadingToItsOwnProjectOrAboveIsNoLongerListe
         .symlink(QStringLiteral("root/up/node_modules"), tree.root())
         .file(QStringLiteral("root/beside/package.json"), QByteArray("{}"))
         .symlink(QStringLiteral("root/beside/node_modules"), tree.path(QStringLiteral("shared/deps")))
-        .folder(QStringLiteral("shared/deps/left-pad"));
+        .folder(QStringLiteral("shared/deps/left-pad"))
+        .file(QStringLiteral("root/alias/package.json"), QByteArray("{}"))
+        .symlink(QStringLiteral("root/alias/node_modules"), tree.path(QStringLiteral("root/real/node_modules")))
+        .file(QStringLiteral("root/real/package.json"), QByteArray("{}"))
+        .folder(QStringLiteral("root/real/node_modules/left-pad"));
     const QString root = tree.path(QStringLiteral("root"));
     ProjectScanner::Options follow;
     follow.followSymlinks = true;
     const ProjectScanner::Discovery discovery = scannerWith(follow).discover({root}, {});
-    EXPECT_EQ(artefactPaths(discovery, root), QStringList{QStringLiteral("beside/node_modules")});
+    EXPECT_EQ(artefactPaths(discovery, root), QStringList{QStringLiteral("real/node_modules")});
+    ASSERT_FALSE(discovery.artefacts.isEmpty());
+    EXPECT_EQ(discovery.artefacts.first().realPath, std::nullopt);
 }
 
 TEST(ProjectScanner, FolderNamesThatAreNotUtf8NoLongerAliasAnotherFolder)

@@ -47,10 +47,12 @@ TEST(EntryClassifier, DecidesEveryEntryFromNameAndType)
         {"socket", EntryType::other, false, "app", false, false, A::skipNotFolder, {}},
         // No type from the listing: read it first.
         {"node_modules", EntryType::unknown, false, "app", false, false, A::readType, {}},
-        // Links: skipped unless followed; a followed link is judged by its target.
+        // Links: skipped unless followed; a followed link is judged by its
+        // target, but one in an artefact's place is never an artefact.
         {"node_modules", EntryType::symlink, false, "app", false, false, A::skipLink, {}},
         {"node_modules", EntryType::symlink, false, "app", true, false, A::followLink, {}},
-        {"node_modules", EntryType::directory, true, "app", true, false, A::artefact, ArtefactType::nodeModules},
+        {"node_modules", EntryType::directory, true, "app", true, false, A::skipLink, {}},
+        {".venv", EntryType::directory, true, "app", true, false, A::skipLink, {}},
         {"src", EntryType::directory, true, "app", true, false, A::descend, {}},
         {"loop", EntryType::symlink, true, "app", true, false, A::skipLink, {}},
         // Folders.
