@@ -6,6 +6,8 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QPointer>
+#include <QScreen>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -85,6 +87,7 @@ TEST_F(Presenter, OneWindowPerIdAndPresentingAgainBringsItToTheFront)
     QWidget *window = presenter.window(QStringLiteral("support"));
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->isVisible());
+    const QSize opened = window->size();
     window->hide();
 
     presenter.present(QStringLiteral("support"), QStringLiteral("Other title"), QSize(100, 100), true,
@@ -93,7 +96,7 @@ TEST_F(Presenter, OneWindowPerIdAndPresentingAgainBringsItToTheFront)
     EXPECT_EQ(builds, 1) << "the second call's content must never be built";
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Support"));
-    EXPECT_EQ(window->size(), QSize(540, 480));
+    EXPECT_EQ(window->size(), opened) << "the second call's size must not reach the open window";
     ASSERT_NE(window->findChild<QLabel *>(), nullptr);
     EXPECT_EQ(window->findChild<QLabel *>()->text(), QStringLiteral("first"));
 
@@ -131,11 +134,13 @@ TEST_F(Presenter, ClosedWindowLeavesTheRegistryAtOnceSoTheIdIsNotRevived)
     EXPECT_EQ(builds, 2);
 }
 
+// Sizes the offscreen screen's area holds at scale 1 and 2 alike (400 x 300
+// points at 2).
 TEST_F(Presenter, FixedOrResizableWindowOfExactlyTheGivenSize)
 {
-    presenter.present(QStringLiteral("fixed"), QStringLiteral("Fixed"), QSize(480, 540), false, content({}));
+    presenter.present(QStringLiteral("fixed"), QStringLiteral("Fixed"), QSize(260, 280), false, content({}));
     QWidget *fixed = presenter.window(QStringLiteral("fixed"));
-    EXPECT_EQ(fixed->size(), QSize(480, 540));
+    EXPECT_EQ(fixed->size(), QSize(260, 280));
     EXPECT_EQ(fixed->minimumSize(), fixed->maximumSize());
     EXPECT_FALSE(fixed->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
     EXPECT_TRUE(fixed->windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
@@ -153,20 +158,27 @@ TEST_F(Presenter, FixedOrResizableWindowOfExactlyTheGivenSize)
 }
 
 // About and Support are opened from the main window's menu: they stand
-// centred over it, not where the window manager finds room.
+// centred over it, not where the window manager finds room. The main window
+// fills most of the area, off its centre, and About most of the main
+// window, in points, so the area holds both at scale 1 and 2.
 TEST_F(Presenter, AWindowStandsCentredOverTheWindowItWasOpenedFrom)
 {
     const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    const QSize area = available.size();
     QWidget main;
-    main.setGeometry(QRect(available.topLeft() + QPoint(40, 20), QSize(700, 570)));
+    main.setGeometry(QRect(available.topLeft() + QPoint(area.width() / 20, area.height() / 30),
+                           QSize(area.width() * 7 / 8, area.height() * 19 / 20)));
     main.show();
     main.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
 
-    presenter.present(QStringLiteral("about"), QStringLiteral("About"), QSize(480, 540), false, content({}));
+    presenter.present(QStringLiteral("about"), QStringLiteral("About"),
+                      QSize(main.width() * 2 / 3, main.height() * 9 / 10), false, content({}));
     QWidget *about = presenter.window(QStringLiteral("about"));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(about));
-    EXPECT_EQ(about->frameGeometry().center(), main.frameGeometry().center());
+    // Halving an odd difference leaves the centres a pixel apart.
+    EXPECT_NEAR(about->frameGeometry().center().x(), main.frameGeometry().center().x(), 1);
+    EXPECT_NEAR(about->frameGeometry().center().y(), main.frameGeometry().center().y(), 1);
     EXPECT_TRUE(available.contains(about->frameGeometry()));
 }
 
@@ -181,13 +193,21 @@ TEST_F(Presenter, WindowKeepsTheAccentOfThePackCurrentWhenItWasBuilt)
     EXPECT_EQ(grab.pixelColor(2, 2).rgb(), ORVColors::background.rgb());
 }
 
+// At its own size where the area holds it (the offscreen screen at scale 1);
+// where it does not (the same screen at scale 2, 400 x 300 points), at what
+// its contents need. Either way the name and the version are in view.
 TEST_F(Presenter, KitAboutWindowShowsTheNameVerbatimAndTheKitVersion)
 {
     presenter.openAbout(Identity());
     QWidget *about = presenter.window(QStringLiteral("about"));
     ASSERT_NE(about, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(about));
     EXPECT_EQ(about->windowTitle(), QStringLiteral("About"));
-    EXPECT_EQ(about->size(), QSize(420, 480));
+    const QSize kAboutSize = ORVSatelliteWindowPresenter::kAboutSize;
+    const QSize area = about->screen()->availableGeometry().size();
+    if (area.width() > kAboutSize.width() && area.height() > kAboutSize.height()) {
+        EXPECT_EQ(about->size(), kAboutSize);
+    }
     auto *name = about->findChild<QLabel *>(QStringLiteral("ORVAbout.name"));
     ASSERT_NE(name, nullptr);
     EXPECT_EQ(name->text(), QStringLiteral("Tarnel <beta>"));
@@ -195,6 +215,13 @@ TEST_F(Presenter, KitAboutWindowShowsTheNameVerbatimAndTheKitVersion)
     auto *version = about->findChild<QLabel *>(QStringLiteral("ORVAbout.version"));
     ASSERT_NE(version, nullptr);
     EXPECT_EQ(version->text(), QStringLiteral("ORV Labs · v0.1.0"));
+    auto *scroll = about->findChild<QScrollArea *>();
+    ASSERT_NE(scroll, nullptr);
+    for (const QLabel *label : {name, version}) {
+        const QRect inView(label->mapTo(scroll->viewport(), QPoint(0, 0)), label->size());
+        EXPECT_TRUE(scroll->viewport()->rect().contains(inView))
+            << label->objectName().toStdString() << " at " << inView.top() << " of " << scroll->viewport()->height();
+    }
 }
 
 TEST_F(Presenter, CopyPutsOnlyThePlainTextOnTheClipboardAndThePanelClosesAfterOneAndAHalfSeconds)
