@@ -8,8 +8,10 @@
 #include <QPointer>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -180,6 +182,45 @@ TEST_F(Presenter, AWindowStandsCentredOverTheWindowItWasOpenedFrom)
     EXPECT_NEAR(about->frameGeometry().center().x(), main.frameGeometry().center().x(), 1);
     EXPECT_NEAR(about->frameGeometry().center().y(), main.frameGeometry().center().y(), 1);
     EXPECT_TRUE(available.contains(about->frameGeometry()));
+}
+
+// A window asked wider and higher than the area, whose wrapped text takes
+// more lines at the width the area leaves it: it opened at what the text
+// needs at the width asked, so its last lines scrolled out of view with
+// room to spare below (Support at scale 2 on a narrow screen).
+TEST_F(Presenter, AWindowTheAreaNarrowsOpensAtWhatItsTextNeedsAtItsOwnWidthNotTheWidthAsked)
+{
+    const QSize area = QGuiApplication::primaryScreen()->availableGeometry().size();
+    const QSize asked = area + QSize(area.width() / 2, area.height() / 2);
+    QWidget *view = nullptr;
+    QLabel *lastLine = nullptr;
+    presenter.present(QStringLiteral("wrapped"), QStringLiteral("Wrapped"), asked, false, [&] {
+        view = new QWidget;
+        auto *column = new QVBoxLayout(view);
+        for (int i = 0; i < 3; ++i) {
+            lastLine = new QLabel(
+                QStringLiteral("A help text that wraps over more lines as its window gets narrower. ").repeated(4));
+            lastLine->setWordWrap(true);
+            column->addWidget(lastLine);
+        }
+        return view;
+    });
+    QWidget *window = presenter.window(QStringLiteral("wrapped"));
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([window] { return window->frameGeometry() != window->geometry(); }));
+    QCoreApplication::processEvents();
+    // What shows the fault: more lines at the window's width than at the
+    // width asked, and room for them in the area.
+    ASSERT_LT(window->width(), asked.width());
+    ASSERT_GT(view->heightForWidth(window->width()), view->heightForWidth(asked.width()));
+    ASSERT_LT(view->heightForWidth(window->width()), area.height() - 40);
+
+    auto *scroll = window->findChild<QScrollArea *>();
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_EQ(scroll->verticalScrollBar()->maximum(), 0)
+        << "window " << window->height() << " high, its text " << view->heightForWidth(window->width());
+    const QRect inView(lastLine->mapTo(scroll->viewport(), QPoint(0, 0)), lastLine->size());
+    EXPECT_TRUE(scroll->viewport()->rect().contains(inView));
 }
 
 TEST_F(Presenter, WindowKeepsTheAccentOfThePackCurrentWhenItWasBuilt)
