@@ -26,7 +26,6 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <optional>
 
 namespace orv {
 
@@ -196,21 +195,22 @@ void ORVSatelliteWindowPresenter::present(const QString &id, const QString &titl
 
     auto *layout = new QVBoxLayout(window.get());
     layout->setContentsMargins(0, 0, 0, 0);
-    std::optional<QSize> needed;
+    NeededHeight needed;
     if (QWidget *view = content ? content() : nullptr) {
-        std::optional<int> needs;
+        QWidget *measured = nullptr;
         if (qobject_cast<QAbstractScrollArea *>(view)) {
             // It scrolls by itself: a second scroll bar would stand beside
             // its own.
             layout->addWidget(view);
             if (auto *scroll = qobject_cast<QScrollArea *>(view); scroll && scroll->widget())
-                needs = neededHeight(scroll->widget(), size.width());
+                measured = scroll->widget();
         } else {
-            needs = neededHeight(view, size.width());
-            layout->addWidget(scrolling(view, std::max(*needs, 0)));
+            layout->addWidget(scrolling(view, std::max(neededHeight(view, size.width()), 0)));
+            measured = view;
         }
-        if (needs)
-            needed = QSize(size.width(), std::clamp(*needs, 1, size.height()));
+        // Measured again once framed: the view lives as long as its window.
+        if (measured)
+            needed = [measured](int width) { return neededHeight(measured, width); };
     }
     window->setMinimumSize(size);
     if (!resizable)

@@ -7,6 +7,8 @@
 #include <QScreen>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace orv {
 
 namespace {
@@ -18,7 +20,7 @@ struct PlacementWish {
     QSize preferred;
     QSize minimum;
     PlacementGivingWay givingWay;
-    std::optional<QSize> needed;
+    NeededHeight needed;
     std::optional<QRect> over;
 };
 
@@ -30,10 +32,22 @@ QMargins frameMarginsOf(const QWidget &window)
             frame.bottom() - inner.bottom()};
 }
 
+// What the contents need at the width the window will have, no more than
+// its own height. Only the height gives way to what they need, so the
+// placement without it tells that width.
+std::optional<QSize> neededWithin(const PlacementWish &wish, const QMargins &frame)
+{
+    if (!wish.needed)
+        return std::nullopt;
+    const int width = firstWindowPlacement(wish.available, frame, wish.preferred, wish.minimum).size.width();
+    return QSize(wish.preferred.width(), std::clamp(wish.needed(width), 1, wish.preferred.height()));
+}
+
 void applyPlacement(QWidget &window, const PlacementWish &wish)
 {
-    const WindowPlacement placement = firstWindowPlacement(wish.available, frameMarginsOf(window), wish.preferred,
-                                                           wish.minimum, wish.needed, wish.over);
+    const QMargins frame = frameMarginsOf(window);
+    const WindowPlacement placement = firstWindowPlacement(wish.available, frame, wish.preferred, wish.minimum,
+                                                           neededWithin(wish, frame), wish.over);
     if (wish.givingWay)
         wish.givingWay(placement);
     window.setMinimumSize(placement.minimum);
@@ -79,8 +93,7 @@ QRect availableAreaFor(const QWidget &window, const QWidget *over)
 } // namespace
 
 void placeWithinArea(QWidget &window, const QRect &available, QSize preferred, QSize minimum,
-                     const PlacementGivingWay &givingWay, const std::optional<QSize> &needed,
-                     const std::optional<QRect> &over)
+                     const PlacementGivingWay &givingWay, const NeededHeight &needed, const std::optional<QRect> &over)
 {
     const PlacementWish wish{available, preferred.expandedTo(minimum), minimum, givingWay, needed, over};
     applyPlacement(window, wish);
@@ -88,7 +101,7 @@ void placeWithinArea(QWidget &window, const QRect &available, QSize preferred, Q
         new PlacementOnceFramed(window, wish);
 }
 
-void placeWithinScreen(QWidget &window, QSize preferred, const std::optional<QSize> &needed, const QWidget *over)
+void placeWithinScreen(QWidget &window, QSize preferred, const NeededHeight &needed, const QWidget *over)
 {
     window.ensurePolished();
     // A window with a parent is the window system's to place over it.

@@ -17,13 +17,18 @@ namespace orv {
 // up its minimum lowers theirs as much as the window's gives way.
 using PlacementGivingWay = std::function<void(const WindowPlacement &)>;
 
+// The height a window's contents need at a width of the window: wrapped text
+// needs more where the area makes the window narrower than it asked.
+using NeededHeight = std::function<int(int width)>;
+
 // Sizes and places the top-level `window` for the available area
 // `available` by firstWindowPlacement with `preferred` and the window's own
 // `minimum`, before it is first shown, and again, once, when the window
 // manager has framed it: only then is the frame known. After that the window
-// stays where the user moves it.
+// stays where the user moves it. What the contents need is measured at the
+// width the window gets, each time.
 void placeWithinArea(QWidget &window, const QRect &available, QSize preferred, QSize minimum,
-                     const PlacementGivingWay &givingWay = {}, const std::optional<QSize> &needed = std::nullopt,
+                     const PlacementGivingWay &givingWay = {}, const NeededHeight &needed = {},
                      const std::optional<QRect> &over = std::nullopt);
 
 // The same within the available area of the screen of its parent's window
@@ -38,7 +43,7 @@ void placeWithinArea(QWidget &window, const QRect &available, QSize preferred, Q
 // within the area of that window's screen, centred over it as far as the
 // area allows, also where the area cuts it, as the window system places a
 // dialog over its parent.
-void placeWithinScreen(QWidget &window, QSize preferred, const std::optional<QSize> &needed = std::nullopt,
+void placeWithinScreen(QWidget &window, QSize preferred, const NeededHeight &needed = {},
                        const QWidget *over = nullptr);
 
 // At the size the window would open at by itself: the size it was given,

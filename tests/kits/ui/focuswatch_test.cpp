@@ -30,8 +30,11 @@ QPushButton *namedButton(const char *name, QWidget *parent)
     return button;
 }
 
-// Accent pixels on the control that has the focus: its ring, where drawn
-// (a plain button shows no accent otherwise).
+// Accent pixels on the control that has the focus, in logical pixels: its
+// ring, where drawn (a plain button shows no accent otherwise, bar a few
+// edge pixels of its label and bevel). The grab holds the device's pixels,
+// four to a point at scale 2, where the label's edge alone would pass for a
+// ring.
 int ringPixels(QWidget *control)
 {
     QCoreApplication::processEvents();
@@ -43,7 +46,8 @@ int ringPixels(QWidget *control)
                 ++count;
         }
     }
-    return count;
+    const qreal ratio = image.devicePixelRatio();
+    return qRound(count / (ratio * ratio));
 }
 
 constexpr int plainRing = 40;

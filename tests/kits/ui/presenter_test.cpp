@@ -6,8 +6,12 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QPointer>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -85,6 +89,7 @@ TEST_F(Presenter, OneWindowPerIdAndPresentingAgainBringsItToTheFront)
     QWidget *window = presenter.window(QStringLiteral("support"));
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->isVisible());
+    const QSize opened = window->size();
     window->hide();
 
     presenter.present(QStringLiteral("support"), QStringLiteral("Other title"), QSize(100, 100), true,
@@ -93,7 +98,7 @@ TEST_F(Presenter, OneWindowPerIdAndPresentingAgainBringsItToTheFront)
     EXPECT_EQ(builds, 1) << "the second call's content must never be built";
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Support"));
-    EXPECT_EQ(window->size(), QSize(540, 480));
+    EXPECT_EQ(window->size(), opened) << "the second call's size must not reach the open window";
     ASSERT_NE(window->findChild<QLabel *>(), nullptr);
     EXPECT_EQ(window->findChild<QLabel *>()->text(), QStringLiteral("first"));
 
@@ -131,11 +136,13 @@ TEST_F(Presenter, ClosedWindowLeavesTheRegistryAtOnceSoTheIdIsNotRevived)
     EXPECT_EQ(builds, 2);
 }
 
+// Sizes the offscreen screen's area holds at scale 1 and 2 alike (400 x 300
+// points at 2).
 TEST_F(Presenter, FixedOrResizableWindowOfExactlyTheGivenSize)
 {
-    presenter.present(QStringLiteral("fixed"), QStringLiteral("Fixed"), QSize(480, 540), false, content({}));
+    presenter.present(QStringLiteral("fixed"), QStringLiteral("Fixed"), QSize(260, 280), false, content({}));
     QWidget *fixed = presenter.window(QStringLiteral("fixed"));
-    EXPECT_EQ(fixed->size(), QSize(480, 540));
+    EXPECT_EQ(fixed->size(), QSize(260, 280));
     EXPECT_EQ(fixed->minimumSize(), fixed->maximumSize());
     EXPECT_FALSE(fixed->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
     EXPECT_TRUE(fixed->windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
@@ -153,21 +160,67 @@ TEST_F(Presenter, FixedOrResizableWindowOfExactlyTheGivenSize)
 }
 
 // About and Support are opened from the main window's menu: they stand
-// centred over it, not where the window manager finds room.
+// centred over it, not where the window manager finds room. The main window
+// fills most of the area, off its centre, and About most of the main
+// window, in points, so the area holds both at scale 1 and 2.
 TEST_F(Presenter, AWindowStandsCentredOverTheWindowItWasOpenedFrom)
 {
     const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    const QSize area = available.size();
     QWidget main;
-    main.setGeometry(QRect(available.topLeft() + QPoint(40, 20), QSize(700, 570)));
+    main.setGeometry(QRect(available.topLeft() + QPoint(area.width() / 20, area.height() / 30),
+                           QSize(area.width() * 7 / 8, area.height() * 19 / 20)));
     main.show();
     main.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
 
-    presenter.present(QStringLiteral("about"), QStringLiteral("About"), QSize(480, 540), false, content({}));
+    presenter.present(QStringLiteral("about"), QStringLiteral("About"),
+                      QSize(main.width() * 2 / 3, main.height() * 9 / 10), false, content({}));
     QWidget *about = presenter.window(QStringLiteral("about"));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(about));
-    EXPECT_EQ(about->frameGeometry().center(), main.frameGeometry().center());
+    // Halving an odd difference leaves the centres a pixel apart.
+    EXPECT_NEAR(about->frameGeometry().center().x(), main.frameGeometry().center().x(), 1);
+    EXPECT_NEAR(about->frameGeometry().center().y(), main.frameGeometry().center().y(), 1);
     EXPECT_TRUE(available.contains(about->frameGeometry()));
+}
+
+// A window asked wider and higher than the area, whose wrapped text takes
+// more lines at the width the area leaves it: it opened at what the text
+// needs at the width asked, so its last lines scrolled out of view with
+// room to spare below (Support at scale 2 on a narrow screen).
+TEST_F(Presenter, AWindowTheAreaNarrowsOpensAtWhatItsTextNeedsAtItsOwnWidthNotTheWidthAsked)
+{
+    const QSize area = QGuiApplication::primaryScreen()->availableGeometry().size();
+    const QSize asked = area + QSize(area.width() / 2, area.height() / 2);
+    QWidget *view = nullptr;
+    QLabel *lastLine = nullptr;
+    presenter.present(QStringLiteral("wrapped"), QStringLiteral("Wrapped"), asked, false, [&] {
+        view = new QWidget;
+        auto *column = new QVBoxLayout(view);
+        for (int i = 0; i < 3; ++i) {
+            lastLine = new QLabel(
+                QStringLiteral("A help text that wraps over more lines as its window gets narrower. ").repeated(4));
+            lastLine->setWordWrap(true);
+            column->addWidget(lastLine);
+        }
+        return view;
+    });
+    QWidget *window = presenter.window(QStringLiteral("wrapped"));
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([window] { return window->frameGeometry() != window->geometry(); }));
+    QCoreApplication::processEvents();
+    // What shows the fault: more lines at the window's width than at the
+    // width asked, and room for them in the area.
+    ASSERT_LT(window->width(), asked.width());
+    ASSERT_GT(view->heightForWidth(window->width()), view->heightForWidth(asked.width()));
+    ASSERT_LT(view->heightForWidth(window->width()), area.height() - 40);
+
+    auto *scroll = window->findChild<QScrollArea *>();
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_EQ(scroll->verticalScrollBar()->maximum(), 0)
+        << "window " << window->height() << " high, its text " << view->heightForWidth(window->width());
+    const QRect inView(lastLine->mapTo(scroll->viewport(), QPoint(0, 0)), lastLine->size());
+    EXPECT_TRUE(scroll->viewport()->rect().contains(inView));
 }
 
 TEST_F(Presenter, WindowKeepsTheAccentOfThePackCurrentWhenItWasBuilt)
@@ -181,13 +234,21 @@ TEST_F(Presenter, WindowKeepsTheAccentOfThePackCurrentWhenItWasBuilt)
     EXPECT_EQ(grab.pixelColor(2, 2).rgb(), ORVColors::background.rgb());
 }
 
+// At its own size where the area holds it (the offscreen screen at scale 1);
+// where it does not (the same screen at scale 2, 400 x 300 points), at what
+// its contents need. Either way the name and the version are in view.
 TEST_F(Presenter, KitAboutWindowShowsTheNameVerbatimAndTheKitVersion)
 {
     presenter.openAbout(Identity());
     QWidget *about = presenter.window(QStringLiteral("about"));
     ASSERT_NE(about, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(about));
     EXPECT_EQ(about->windowTitle(), QStringLiteral("About"));
-    EXPECT_EQ(about->size(), QSize(420, 480));
+    const QSize kAboutSize = ORVSatelliteWindowPresenter::kAboutSize;
+    const QSize area = about->screen()->availableGeometry().size();
+    if (area.width() > kAboutSize.width() && area.height() > kAboutSize.height()) {
+        EXPECT_EQ(about->size(), kAboutSize);
+    }
     auto *name = about->findChild<QLabel *>(QStringLiteral("ORVAbout.name"));
     ASSERT_NE(name, nullptr);
     EXPECT_EQ(name->text(), QStringLiteral("Tarnel <beta>"));
@@ -195,6 +256,13 @@ TEST_F(Presenter, KitAboutWindowShowsTheNameVerbatimAndTheKitVersion)
     auto *version = about->findChild<QLabel *>(QStringLiteral("ORVAbout.version"));
     ASSERT_NE(version, nullptr);
     EXPECT_EQ(version->text(), QStringLiteral("ORV Labs · v0.1.0"));
+    auto *scroll = about->findChild<QScrollArea *>();
+    ASSERT_NE(scroll, nullptr);
+    for (const QLabel *label : {name, version}) {
+        const QRect inView(label->mapTo(scroll->viewport(), QPoint(0, 0)), label->size());
+        EXPECT_TRUE(scroll->viewport()->rect().contains(inView))
+            << label->objectName().toStdString() << " at " << inView.top() << " of " << scroll->viewport()->height();
+    }
 }
 
 TEST_F(Presenter, CopyPutsOnlyThePlainTextOnTheClipboardAndThePanelClosesAfterOneAndAHalfSeconds)

@@ -15,6 +15,7 @@
 #include "pixels.h"
 
 #include <QDir>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -130,20 +131,34 @@ struct Row {
     QSize size = QSize();
 };
 
-// A sheet: one row per variant, one column per state, with captions.
+// Where a picture of the gallery goes: a name of its own at scale 2, so the
+// run at each scale leaves its own pictures to compare.
+QString galleryPath(const QString &name)
+{
+    const qreal ratio = qGuiApp->devicePixelRatio();
+    const QString scale = qFuzzyCompare(ratio, 1.0) ? QString() : QStringLiteral("@%1x").arg(ratio);
+    return QDir(QStringLiteral(TARNEL_GALLERY_DIR)).filePath(name + scale + QStringLiteral(".png"));
+}
+
+// A sheet: one row per variant, one column per state, with captions. Laid
+// out in points and as sharp as the cells, whose grabs hold the device's
+// pixels.
 bool writeSheet(const QString &name, const QList<Row> &rows,
                 const QList<State> &states = QList<State>(std::begin(kAllStates), std::end(kAllStates)))
 {
     QList<QList<QImage>> cells;
     QList<int> rowHeights;
     int cellWidth = 0;
+    qreal ratio = 1;
     for (const Row &row : rows) {
         QList<QImage> line;
         int rowHeight = 0;
         for (State state : states) {
             line << renderState(row.make, state, row.size);
-            cellWidth = std::max(cellWidth, line.last().width());
-            rowHeight = std::max(rowHeight, line.last().height());
+            const QSize points = line.last().deviceIndependentSize().toSize();
+            cellWidth = std::max(cellWidth, points.width());
+            rowHeight = std::max(rowHeight, points.height());
+            ratio = line.last().devicePixelRatio();
         }
         cells << line;
         rowHeights << rowHeight;
@@ -154,8 +169,9 @@ bool writeSheet(const QString &name, const QList<Row> &rows,
     int sheetHeight = captionHeight;
     for (int height : std::as_const(rowHeights))
         sheetHeight += height + gap;
-    QImage sheet(captionWidth + int(states.size()) * (cellWidth + gap), sheetHeight,
+    QImage sheet(QSize(captionWidth + int(states.size()) * (cellWidth + gap), sheetHeight) * ratio,
                  QImage::Format_ARGB32_Premultiplied);
+    sheet.setDevicePixelRatio(ratio);
     sheet.fill(ORVColors::panel);
     QPainter painter(&sheet);
     painter.setFont(ORVFonts::caption());
@@ -172,7 +188,7 @@ bool writeSheet(const QString &name, const QList<Row> &rows,
         top += rowHeights[r] + gap;
     }
     painter.end();
-    return sheet.save(QDir(QStringLiteral(TARNEL_GALLERY_DIR)).filePath(name + QStringLiteral(".png")));
+    return sheet.save(galleryPath(name));
 }
 
 QLabel *text(const QString &value, const QColor &color = ORVColors::textPrimary)
@@ -369,15 +385,16 @@ TEST_F(Gallery, PresenterWindows)
     presenter.openAbout(Identity());
     QWidget *about = presenter.window(QStringLiteral("about"));
     ASSERT_NE(about, nullptr);
-    const QDir dir(QStringLiteral(TARNEL_GALLERY_DIR));
-    EXPECT_TRUE(about->grab().save(dir.filePath(QStringLiteral("presenter-about.png"))));
+    EXPECT_TRUE(about->grab().save(galleryPath(QStringLiteral("presenter-about"))));
 
     ASSERT_TRUE(presenter.copyDiagnostics({QStringLiteral("Tarnel 0.1.0")}));
     QWidget *panel = presenter.copiedPanel();
     ASSERT_NE(panel, nullptr);
     // The panel is translucent around its card; show it on the background.
-    QImage image(panel->size(), QImage::Format_ARGB32_Premultiplied);
+    const qreal ratio = panel->devicePixelRatio();
+    QImage image(panel->size() * ratio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
     image.fill(ORVColors::background);
     panel->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
-    EXPECT_TRUE(image.save(dir.filePath(QStringLiteral("presenter-copied.png"))));
+    EXPECT_TRUE(image.save(galleryPath(QStringLiteral("presenter-copied"))));
 }

@@ -167,7 +167,7 @@ TEST(ScreenPlacement, AWindowOfItsOwnOpensOverTheWindowItWasOpenedFrom)
     QWidget about;
     about.setScreen(QGuiApplication::primaryScreen());
     about.winId();
-    placeWithinScreen(about, QSize(200, 150), std::nullopt, &main);
+    placeWithinScreen(about, QSize(200, 150), {}, &main);
     about.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&about));
     EXPECT_TRUE(available.contains(about.frameGeometry()));
