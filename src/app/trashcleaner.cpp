@@ -259,7 +259,7 @@ std::optional<CleanItemOutcome> TrashCleaner::check(const ArtefactItem &item, pl
         && changedSinceScan(*item.lastModified, own.modified))
         return CleanItemOutcome::failed(cleantext::itemChanged());
 
-    request = platform::TrashRequest{foundAt, platform::FileIdentity{own.device, own.inode}, root};
+    request = platform::TrashRequest{foundAt, platform::identityOf(own), root};
     return std::nullopt;
 }
 

@@ -14,7 +14,7 @@ std::optional<FoundFolder> folderInRealFolder(const platform::Files &files, cons
     const auto status = files.status(real, false);
     if (!status || status->type != platform::EntryType::directory)
         return std::nullopt;
-    FoundFolder found{path, platform::modificationDate(*status), {status->device, status->inode}, {}};
+    FoundFolder found{path, platform::modificationDate(*status), platform::identityOf(*status), {}};
     if (real != path)
         found.realPath = real;
     return found;

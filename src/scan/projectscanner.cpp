@@ -24,22 +24,6 @@ using platform::FileStatus;
 
 constexpr int progressInterval = 64;
 
-struct FolderIdentity {
-    quint64 device = 0;
-    quint64 inode = 0;
-    bool operator==(const FolderIdentity &) const = default;
-};
-
-size_t qHash(const FolderIdentity &identity, size_t seed = 0) noexcept
-{
-    return qHashMulti(seed, identity.device, identity.inode);
-}
-
-FolderIdentity identityOf(const FileStatus &status)
-{
-    return {status.device, status.inode};
-}
-
 } // namespace
 
 struct ProjectScanner::WalkState {
@@ -56,13 +40,13 @@ struct ProjectScanner::WalkState {
     // links the only way to meet a folder twice is overlapping roots, so
     // only the roots' own identities are tracked.
     bool trackEveryFolder = false;
-    QSet<FolderIdentity> listedFolders;
-    QSet<FolderIdentity> rootIdentities;
+    QSet<platform::FileIdentity> listedFolders;
+    QSet<platform::FileIdentity> rootIdentities;
 
     // Overlapping roots or two links to one folder must not list it twice:
     // it would be measured twice and one copy would never get a size.
     QSet<QString> artefactPaths;
-    QSet<FolderIdentity> artefactIdentities;
+    QSet<platform::FileIdentity> artefactIdentities;
 
     // With several roots one may lie inside an artefact folder another root
     // lists; the folder is measured whole, so nothing inside it is listed
@@ -137,7 +121,7 @@ ProjectScanner::Discovery ProjectScanner::discover(const QStringList &roots, con
         for (const QString &root : std::as_const(uniqueRoots)) {
             FileStatus status;
             if (fs.status(QFile::encodeName(root), true, status) == 0)
-                state.rootIdentities.insert(identityOf(status));
+                state.rootIdentities.insert(platform::identityOf(status));
         }
     }
 
@@ -171,7 +155,7 @@ void ProjectScanner::walk(ReadAhead &reader, ListingTask &task, int depth, const
     const QByteArray &path = task.path;
 
     if (listing.error == 0 && state.tracksIdentities() && listing.self) {
-        const FolderIdentity identity = identityOf(*listing.self);
+        const platform::FileIdentity identity = platform::identityOf(*listing.self);
         const bool isRoot = state.rootIdentities.contains(identity);
         if (state.listedFolders.contains(identity))
             return;
@@ -282,7 +266,7 @@ void ProjectScanner::walk(ReadAhead &reader, ListingTask &task, int depth, const
                 continue;
             const QString itemPath = QFile::decodeName(platform::childPath(path, child.name.constData()));
             FoundFolder found{
-                itemPath, platform::modificationDate(child.status), {child.status.device, child.status.inode}, {}};
+                itemPath, platform::modificationDate(child.status), platform::identityOf(child.status), {}};
             if (belowFollowedLink) {
                 // Where it cannot be told where the artefact lies, nothing could clean it.
                 std::optional<FoundFolder> real = realFolder ? folderInRealFolder(files, itemPath, *realFolder)
@@ -291,7 +275,7 @@ void ProjectScanner::walk(ReadAhead &reader, ListingTask &task, int depth, const
                     continue;
                 found = std::move(*real);
             }
-            const FolderIdentity identity{found.identity.device, found.identity.inode};
+            const platform::FileIdentity identity = found.identity;
             if (state.artefactPaths.contains(itemPath) || state.artefactIdentities.contains(identity))
                 continue;
             if (state.rootsMayNest && state.isInsideListedArtefact(itemPath))

@@ -81,7 +81,7 @@ struct TreeMeasurer::Job {
 
     bool firstSighting(const platform::FileStatus &status)
     {
-        const platform::FileIdentity id{status.device, status.inode};
+        const platform::FileIdentity id = platform::identityOf(status);
         LinkShard &shard = linkedFiles[FileIdentityHash()(id) % linkShards];
         const std::lock_guard lock(shard.mutex);
         return shard.files.insert(id).second;

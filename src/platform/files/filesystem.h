@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QHashFunctions>
 #include <QString>
 #include <QtGlobal>
 
@@ -73,6 +74,16 @@ struct FileIdentity {
     quint64 inode = 0;
     bool operator==(const FileIdentity &) const = default;
 };
+
+inline FileIdentity identityOf(const FileStatus &status)
+{
+    return {status.device, status.inode};
+}
+
+inline size_t qHash(const FileIdentity &identity, size_t seed = 0) noexcept
+{
+    return qHashMulti(seed, identity.device, identity.inode);
+}
 
 // The modification time as a UTC date, to the millisecond.
 QDateTime modificationDate(const FileStatus &status);

@@ -251,8 +251,7 @@ bool removeAbandonedRecord(const FileSystem &fs, OpenedTrash &trash, const QByte
            && fs.statusAt(trash.files->handle(), itemName.constData(), false, item) == ENOENT
            && fs.lockedFileStatus(lock, locked) == 0
            && fs.statusAt(trash.info->handle(), record.constData(), false, named) == 0
-           && FileIdentity{locked.device, locked.inode} == FileIdentity{named.device, named.inode}
-           && fs.unlinkAt(trash.info->handle(), record.constData()) == 0;
+           && identityOf(locked) == identityOf(named) && fs.unlinkAt(trash.info->handle(), record.constData()) == 0;
 }
 
 // Lists the Trash again when someone else changed "info" since our last
@@ -264,8 +263,7 @@ int refreshKnownNames(const TrashContext &context, OpenedTrash &trash)
     FileStatus infoStatus;
     if (int error = fs.statusAt(trash.info->handle(), ".", false, infoStatus); error != 0)
         return error;
-    if (FileIdentity{infoStatus.device, infoStatus.inode} == known.infoIdentity
-        && infoStatus.modified == known.infoModified)
+    if (identityOf(infoStatus) == known.infoIdentity && infoStatus.modified == known.infoModified)
         return 0;
     known = KnownTrash{};
     QSet<QByteArray> inFiles;
@@ -450,7 +448,7 @@ bool recordStillOurs(const TrashContext &context, const PendingMove &move)
     FileStatus named;
     return context.fs.lockedFileStatus(move.record->lock(), written) == 0 && written.linkCount > 0
            && context.fs.statusAt(move.trash->info->handle(), infoName.constData(), false, named) == 0
-           && FileIdentity{written.device, written.inode} == FileIdentity{named.device, named.inode};
+           && identityOf(written) == identityOf(named);
 }
 
 TrashError recordLostError()
@@ -502,7 +500,7 @@ TrashResult moveWithRecord(const TrashContext &context, const TrashRequest &requ
             // Still the same file after the wait for the disk.
             FileStatus again;
             int stillThere = fs.statusAt(parent.handle(), checked->name.constData(), false, again);
-            if (stillThere == 0 && FileIdentity{again.device, again.inode} != move.item.identity)
+            if (stillThere == 0 && identityOf(again) != move.item.identity)
                 stillThere = ESTALE;
             if (stillThere == 0)
                 continue;
@@ -637,7 +635,7 @@ TrashBatchResults moveInOrder(const TrashContext &context, const QList<TrashRequ
         OpenedTrash &trash = entry.second;
         FileStatus after;
         if (context.fs.statusAt(trash.info->handle(), ".", false, after) == 0) {
-            trash.known->infoIdentity = FileIdentity{after.device, after.inode};
+            trash.known->infoIdentity = identityOf(after);
             trash.known->infoModified = after.modified;
         } else {
             trash.known->infoModified.reset();

@@ -75,7 +75,7 @@ Result<CheckedItem, TrashError> checkItem(const FileSystem &fs, const TrashReque
     item.parent = std::make_unique<ScopedDirectory>(fs, std::move(parentHandle));
     if (int error = fs.statusAt(item.parent->handle(), item.name.constData(), false, item.status); error != 0)
         return Checked::failure(trashError(error));
-    if (request.expectedIdentity && *request.expectedIdentity != FileIdentity{item.status.device, item.status.inode})
+    if (request.expectedIdentity && *request.expectedIdentity != identityOf(item.status))
         return Checked::failure(trashError(ESTALE));
     // A mount point cannot be renamed, and the Trash would be looked for on
     // the disk above it: refused before any Trash folder is made for it.
@@ -105,7 +105,7 @@ Result<IdentifiedItem, TrashError> identifyItem(const FileSystem &fs, const Tras
     auto checked = checkItem(fs, request);
     if (!checked)
         return Failure<TrashError>{checked.error()};
-    item.identity = FileIdentity{checked->status.device, checked->status.inode};
+    item.identity = identityOf(checked->status);
     return item;
 }
 
