@@ -205,10 +205,9 @@ QFuture<void> CleanRun::performClean(const CleanScope &scope, const QSet<QUuid> 
     const AuthorizationCheck stillAuthorized = [epoch, authorizedEpoch] { return epoch->load() == authorizedEpoch; };
     const platform::FileSystem *fs = &m_fs;
     QFuture<BatchResults> batches = m_cleanWorker->run([fs, trash = m_trashBatchOperation, remove = m_deleteDevice,
-                                                        cancel = m_teardown, roots = m_session.roots(), trashItems,
-                                                        devices, stillAuthorized] {
+                                                        cancel = m_teardown, trashItems, devices, stillAuthorized] {
         BatchResults results;
-        results.trash = TrashCleaner(*fs, trash, roots).cleanItems(trashItems, true, stillAuthorized);
+        results.trash = TrashCleaner(*fs, trash).cleanItems(trashItems, true, stillAuthorized);
         if (results.trash)
             results.simulator = SimulatorCleaner(remove).cleanItems(devices, true, stillAuthorized, cancel);
         return results;

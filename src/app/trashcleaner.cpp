@@ -24,15 +24,6 @@ bool changedSinceScan(const QDateTime &scanned, platform::FileTime current)
     return difference > modificationToleranceNs || difference < -modificationToleranceNs;
 }
 
-// Opens the item's folder without following a link where it lies below no
-// root: at least the folder itself is not followed if it is a link.
-int openUnrootedParent(const platform::FileSystem &fs, const QByteArray &parentPath, platform::DirectoryHandle &out)
-{
-    if (parentPath == "/")
-        return fs.openDirectory(parentPath, out);
-    return fs.openDirectoryNoFollow(parentPath, out);
-}
-
 } // namespace
 
 QString trashFailureReason(const platform::TrashError &error, const platform::PlatformWords &words)
@@ -55,32 +46,15 @@ QString trashFailureReason(const platform::TrashError &error, const platform::Pl
     }
 }
 
-TrashCleaner::TrashCleaner(const platform::FileSystem &fileSystem, platform::TrashBatchOperation trashBatchOperation,
-                           QStringList roots)
+TrashCleaner::TrashCleaner(const platform::FileSystem &fileSystem, platform::TrashBatchOperation trashBatchOperation)
     : m_fs(fileSystem)
     , m_trashBatchOperation(std::move(trashBatchOperation))
-    , m_roots(std::move(roots))
 {
 }
 
-TrashCleaner::TrashCleaner(const platform::FileSystem &fileSystem, platform::TrashOperation trashOperation,
-                           QStringList roots)
-    : TrashCleaner(fileSystem, platform::oneMoveAtATime(std::move(trashOperation)), std::move(roots))
+TrashCleaner::TrashCleaner(const platform::FileSystem &fileSystem, platform::TrashOperation trashOperation)
+    : TrashCleaner(fileSystem, platform::oneMoveAtATime(std::move(trashOperation)))
 {
-}
-
-QString TrashCleaner::rootOf(const QString &path) const
-{
-    QString best;
-    for (QString root : m_roots) {
-        while (root.size() > 1 && root.endsWith(QLatin1Char('/')))
-            root.chop(1);
-        const bool below = root == QLatin1String("/") ? path.size() > 1 && path.startsWith(root)
-                                                      : path.startsWith(root + QLatin1Char('/'));
-        if (below && root.size() > best.size())
-            best = root;
-    }
-    return best;
 }
 
 platform::TrashOperation TrashCleaner::defaultTrashOperation()
@@ -203,20 +177,19 @@ std::optional<CleanItemOutcome> TrashCleaner::check(const ArtefactItem &item, pl
 {
     if (item.isDockerObject())
         return CleanItemOutcome::skippedProtected(cleantext::dockerObject());
-    if (item.isProtectedByRule || item.safetyLevel == SafetyLevel::protected_ || isProtectedPath(item.path))
+    if (item.isProtectedByRule || item.safetyLevel == SafetyLevel::protected_ || isProtectedPlace(item))
         return CleanItemOutcome::skippedProtected(cleantext::protectedItem());
+    // Only a scan of this session saw where the item lies and which folder
+    // it was.
+    if (!item.realPlace)
+        return CleanItemOutcome::skippedProtected(cleantext::freshScanRequired());
+    const RealPlace &place = *item.realPlace;
 
-    // The item is acted on where the scan found it: where a link lay above
-    // it, at the place the link led to then, so that a link there counts
-    // as a change only if it was put in since.
-    const QString foundAt = item.realPath.value_or(item.path);
     // A path that names no file exactly would act on another file.
-    const std::optional<QByteArray> encoded = platform::pathBytes(foundAt);
-    const QString root = rootOf(foundAt);
-    const std::optional<QByteArray> encodedRoot = platform::pathBytes(root);
+    const std::optional<QByteArray> encoded = platform::pathBytes(place.path);
     const QByteArray path = encoded.value_or(QByteArray());
     const qsizetype slash = path.lastIndexOf('/');
-    if (!encoded || !encodedRoot || !path.startsWith('/') || slash == path.size() - 1)
+    if (!encoded || !path.startsWith('/') || slash == path.size() - 1)
         return CleanItemOutcome::failed(cleantext::itemGone());
     const QByteArray parentPath = slash == 0 ? QByteArray("/") : path.left(slash);
     const QByteArray name = path.mid(slash + 1);
@@ -226,18 +199,15 @@ std::optional<CleanItemOutcome> TrashCleaner::check(const ArtefactItem &item, pl
         return CleanItemOutcome::failed(trashFailureReason(platform::trashError(error)));
     };
 
-    // The checks look at the item through its opened parent, and the move is
-    // told which file they saw: a file put in its place meanwhile, or a
-    // parent swapped for a link, is refused rather than moved. The folders
-    // the last item's path shares with this one are not opened again: the
-    // Trash opens the whole path afresh right before the move, and refuses
-    // it, with the reason given here, if any of them has changed since.
-    platform::DirectoryHandle unrooted;
-    const platform::DirectoryHandle *parent = &unrooted;
-    const int opened = encodedRoot->isEmpty() ? openUnrootedParent(m_fs, parentPath, unrooted)
-                                              : folders.open(*encodedRoot, parentPath, parent);
-    const platform::ScopedDirectory closesUnrooted(m_fs, unrooted);
-    if (opened != 0)
+    // The real place has no link on it, so every folder on the way is opened
+    // without following one: a link put anywhere there since the scan is a
+    // change, and nothing moves. The item is looked at through its opened
+    // parent and must be the very folder the scan saw; the move is told that
+    // folder, and the Trash checks the whole way once more right before it.
+    // The folders the last item's path shares with this one are not opened
+    // again.
+    const platform::DirectoryHandle *parent = nullptr;
+    if (const int opened = folders.open(QByteArrayLiteral("/"), parentPath, parent); opened != 0)
         return failedWith(opened);
 
     platform::FileStatus own;
@@ -255,11 +225,13 @@ std::optional<CleanItemOutcome> TrashCleaner::check(const ArtefactItem &item, pl
             return failedWith(error);
         return CleanItemOutcome::failed(cleantext::itemChanged());
     }
+    if (platform::identityOf(own) != place.identity)
+        return CleanItemOutcome::failed(cleantext::itemChanged());
     if (item.lastModified && item.lastModified->isValid() && own.modified != platform::FileTime{}
         && changedSinceScan(*item.lastModified, own.modified))
         return CleanItemOutcome::failed(cleantext::itemChanged());
 
-    request = platform::TrashRequest{foundAt, platform::identityOf(own), root};
+    request = platform::TrashRequest{place.path, place.identity, QStringLiteral("/")};
     return std::nullopt;
 }
 

@@ -33,17 +33,11 @@ Result<CleanItemResults, TarnelCleanRefusalReason> cleanWhileAuthorized(
 // stops the batch.
 class TrashCleaner final {
 public:
-    // `roots` are the folders the scan walked, as the user chose them. The
-    // scan follows no link below them, so neither does the clean: the path
-    // of an item below a root is opened one folder at a time without
-    // following a link, and a link there means the item changed since the
-    // scan. An item the scan found behind a link (its real path) is opened,
-    // and moved, where the link led then.
-    TrashCleaner(const platform::FileSystem &fileSystem, platform::TrashBatchOperation trashBatchOperation,
-                 QStringList roots = {});
+    // Each item is acted on at its real place, where the scan saw it; an
+    // item without one (not from a scan of this session) never moves.
+    TrashCleaner(const platform::FileSystem &fileSystem, platform::TrashBatchOperation trashBatchOperation);
     // Each item handed to the Trash on its own.
-    TrashCleaner(const platform::FileSystem &fileSystem, platform::TrashOperation trashOperation,
-                 QStringList roots = {});
+    TrashCleaner(const platform::FileSystem &fileSystem, platform::TrashOperation trashOperation);
 
     // Refused as a whole without an authorisation. The check is asked again
     // right before every move: once it fails, the rest are skipped untouched.
@@ -58,8 +52,6 @@ public:
     static platform::TrashBatchOperation defaultTrashBatchOperation();
 
 private:
-    // The longest root the path lies below, or an empty text.
-    QString rootOf(const QString &path) const;
     // The cleaner's own checks: the outcome of an item that stays where it
     // is, or nothing and the request that moves it. `folders` keeps the
     // folders of the last item's path open for the next.
@@ -68,7 +60,6 @@ private:
 
     const platform::FileSystem &m_fs;
     platform::TrashBatchOperation m_trashBatchOperation;
-    QStringList m_roots;
 };
 
 // The user's sentence for a move the Trash refused.

@@ -96,4 +96,11 @@ QString parentPath(const QString &path)
     return slash <= 0 ? QStringLiteral("/") : standardized.left(slash);
 }
 
+QString joinedPath(const QString &folder, const QString &relative)
+{
+    if (folder.endsWith(QLatin1Char('/')))
+        return folder + relative;
+    return folder + QLatin1Char('/') + relative;
+}
+
 } // namespace tarnel

@@ -30,4 +30,7 @@ QString lastPathComponent(const QString &path);
 // and for "/" itself.
 QString parentPath(const QString &path);
 
+// `relative` inside `folder`, with one "/" between them ("/" + "a" is "/a").
+QString joinedPath(const QString &folder, const QString &relative);
+
 } // namespace tarnel

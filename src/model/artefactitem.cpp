@@ -71,7 +71,8 @@ size_t qHash(const ArtefactItem &item, size_t seed) noexcept
                              item.isSelectedByDefault, item.isProtectedByRule);
     hash = item.project ? qHashMulti(hash, true, *item.project) : ::qHash(false, hash);
     hash = hashOptional(item.sizeBytes, hash);
-    hash = hashOptional(item.realPath, hash);
+    hash = item.realPlace ? qHashMulti(hash, true, item.realPlace->path, item.realPlace->identity)
+                          : ::qHash(false, hash);
     hash = hashOptional(item.lastModified, hash);
     hash = hashOptional(item.rebuildHint, hash);
     hash = hashOptional(item.riskNote, hash);

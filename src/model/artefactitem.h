@@ -4,6 +4,7 @@
 #include "base/result.h"
 #include "model/ecosystemset.h"
 #include "model/enumerations.h"
+#include "platform/files/filesystem.h"
 
 #include <QDateTime>
 #include <QExplicitlySharedDataPointer>
@@ -74,6 +75,16 @@ private:
     QExplicitlySharedDataPointer<const Shared> m_shared;
 };
 
+// Where an item really lies, as the scan read it: its path with every link
+// above it resolved (the item itself is no link), and which folder stood
+// there. A folder put there since, or a link put anywhere on the way, is not
+// the item the user chose.
+struct RealPlace {
+    QString path;
+    platform::FileIdentity identity;
+    bool operator==(const RealPlace &) const = default;
+};
+
 // One thing a scan found that the user may clean or only inspect.
 //
 // A scan holds every item in each list it hands out, so the members are laid
@@ -81,11 +92,10 @@ private:
 struct ArtefactItem {
     QUuid id;     // fresh for every item a scan builds
     QString path; // a path on disk, or "docker://local/<kind>" for a Docker object
-    // Where the scan found the item when a link lies above it (a cache folder
-    // kept on another disk): the path with every link resolved, the item
-    // itself being no link. The clean acts on the item there, as the scan
-    // saw it. Not stored: only a scan of this session lets a clean start.
-    std::optional<QString> realPath;
+    // Where the scan saw the item, the one place that protection, overlaps
+    // and the clean ask. Not stored: only a scan of this session lets a
+    // clean start, so an item without it is never moved.
+    std::optional<RealPlace> realPlace;
     QString displayName;
     SharedProject project;
     std::optional<qint64> sizeBytes; // absent until measured
@@ -105,6 +115,10 @@ struct ArtefactItem {
 
     // Docker objects are recognised by their ecosystem, never by their path.
     bool isDockerObject() const { return ecosystem == EcosystemCategory::docker; }
+
+    // Where the item really lies: its real place where the scan read one,
+    // else its path.
+    const QString &diskPath() const { return realPlace ? realPlace->path : path; }
 
     // The owning project's root, or none for an item without a project.
     std::optional<QString> projectRoot() const;

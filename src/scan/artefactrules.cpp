@@ -1,5 +1,7 @@
 #include "scan/artefactrules.h"
 
+#include "platform/trash/trash.h"
+
 #include <QDir>
 #include <QHash>
 
@@ -199,6 +201,10 @@ const QStringList &neverDescendNames()
 
 bool isNeverDescendName(QByteArrayView utf8Name)
 {
+    // What lies in a disk's Trash was thrown away already; moving it again
+    // would free nothing.
+    if (platform::isDiskTrashName(utf8Name))
+        return true;
     for (const char *name : neverDescend) {
         if (utf8Name == QByteArrayView(name))
             return true;
@@ -255,6 +261,11 @@ bool isProtectedPath(const QString &path)
         }
     }
     return false;
+}
+
+bool isProtectedPlace(const ArtefactItem &item)
+{
+    return isProtectedPath(item.path) || (item.realPlace && isProtectedPath(item.realPlace->path));
 }
 
 SafetyLevel effectiveSafety(const ArtefactKind &kind, const QString &folderPath, bool lockfileExists)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/artefactitem.h"
 #include "model/enumerations.h"
 
 #include <QByteArrayView>
@@ -54,7 +55,7 @@ const QList<LockfileRule> &lockfilePackageManagers();
 // every item that carries it.
 QString installHint(const QString &packageManager);
 
-// Folders the walk never enters.
+// Folders the walk never enters: a version control store, and a disk's Trash.
 const QStringList &neverDescendNames();
 bool isNeverDescendName(QByteArrayView utf8Name);
 
@@ -67,6 +68,9 @@ std::optional<ArtefactKind> matchArtefactRule(QByteArrayView utf8Name, QByteArra
 // Archives, symbols and anything under a release/production/backup folder
 // are never offered for cleaning. Looks at the path text only.
 bool isProtectedPath(const QString &path);
+// The same asked where the item is shown and where it really lies: a link
+// can show a folder of a deployed project or a backup under an ordinary name.
+bool isProtectedPlace(const ArtefactItem &item);
 
 // The safety a user sees: protection wins, and a dependency folder that no
 // lockfile can restore needs review.

@@ -7,17 +7,19 @@ namespace tarnel {
 std::optional<FoundFolder> folderInRealFolder(const platform::Files &files, const QString &path,
                                               const QString &realFolder)
 {
-    QString real = realFolder;
-    if (!real.endsWith(QLatin1Char('/')))
-        real += QLatin1Char('/');
-    real += lastPathComponent(path);
+    const QString real = joinedPath(realFolder, lastPathComponent(path));
     const auto status = files.status(real, false);
     if (!status || status->type != platform::EntryType::directory)
         return std::nullopt;
-    FoundFolder found{path, platform::modificationDate(*status), platform::identityOf(*status), {}};
-    if (real != path)
-        found.realPath = real;
-    return found;
+    return FoundFolder{path, platform::modificationDate(*status), RealPlace{real, platform::identityOf(*status)}};
+}
+
+std::optional<FoundFolder> foundFolderAt(const platform::Files &files, const QString &path)
+{
+    const auto realFolder = files.resolvedPath(parentPath(path));
+    if (!realFolder)
+        return std::nullopt;
+    return folderInRealFolder(files, path, *realFolder);
 }
 
 } // namespace tarnel

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/artefactitem.h"
 #include "platform/files/files.h"
 
 #include <QDateTime>
@@ -15,11 +16,9 @@ namespace tarnel {
 // change, and its identity) and where it says it lies come from one look,
 // even if the link is re-pointed meanwhile.
 struct FoundFolder {
-    QString path;
+    QString path; // as the scan shows it
     std::optional<QDateTime> lastModified;
-    platform::FileIdentity identity;
-    // The path with the links above it resolved, when it differs.
-    std::optional<QString> realPath;
+    RealPlace place;
 };
 
 // The folder `path` names, looked at inside `realFolder`: the folder holding
@@ -29,5 +28,9 @@ struct FoundFolder {
 // alone) or it cannot be looked at.
 std::optional<FoundFolder> folderInRealFolder(const platform::Files &files, const QString &path,
                                               const QString &realFolder);
+
+// The folder `path` names, its folder resolved first; none as above, or
+// when the folder holding it cannot be resolved.
+std::optional<FoundFolder> foundFolderAt(const platform::Files &files, const QString &path);
 
 } // namespace tarnel

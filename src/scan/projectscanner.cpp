@@ -3,6 +3,7 @@
 #include "base/paths.h"
 #include "base/uuidtext.h"
 #include "platform/files/files.h"
+#include "platform/trash/trash.h"
 #include "scan/foundfolder.h"
 #include "scan/readahead.h"
 #include "scan/scantexts.h"
@@ -33,6 +34,7 @@ struct ProjectScanner::WalkState {
     Discovery discovery;
     QSet<QString> visitedProjects;
     int directoriesVisited = 0;
+    QString homeTrash; // resolved: nothing in it is listed
 
     // Each folder is listed at most once per discovery. Following links can
     // lead back into a folder already walked (a loop, or a second way into
@@ -100,16 +102,37 @@ ProjectScanner::ProjectScanner(Options options, ProjectContextResolver resolver,
         m_clock = systemClock();
 }
 
+// One folder of the walk, and what it hands down to the folders it enters.
+struct ProjectScanner::Folder {
+    ListingTask *task = nullptr;
+    int depth = 0;
+    SharedProject project; // in force from above
+    // The nearest folder above holding ".git", known from the listings on
+    // the way down instead of climbing for every project.
+    std::optional<QString> repository;
+    // The folder with every link on its path resolved; none where that
+    // cannot be told, and then nothing found in it is listed, since nothing
+    // could clean it.
+    std::optional<QString> realPath;
+    // A link lies on the folder's path (a chosen folder that is one, or a
+    // followed one): each artefact here is looked at again where it really
+    // lies. Elsewhere the listing's own look stands.
+    bool belowLink = false;
+};
+
 ProjectScanner::Discovery ProjectScanner::discover(const QStringList &roots, const ProgressCallback &onProgress,
                                                    const CancellationToken &cancel, QThreadPool *threads,
                                                    const ArtefactCallback &onArtefact) const
 {
     const platform::FileSystem &fs = m_resolver.fileSystem();
+    const platform::Files files(fs);
     WalkState state;
     state.onProgress = &onProgress;
     state.onArtefact = &onArtefact;
     state.cancel = &cancel;
     state.trackEveryFolder = m_options.followSymlinks;
+    const QString homeTrash = platform::homeTrashFolder();
+    state.homeTrash = files.resolvedPath(homeTrash).valueOr(homeTrash);
 
     QStringList uniqueRoots;
     for (const QString &root : roots) {
@@ -134,38 +157,46 @@ ProjectScanner::Discovery ProjectScanner::discover(const QStringList &roots, con
             break;
         if (state.rootsMayNest && (state.artefactPaths.contains(root) || state.isInsideListedArtefact(root)))
             continue;
+        Folder folder;
+        if (const auto real = files.resolvedPath(root)) {
+            if (platform::liesInTrash(*real, state.homeTrash))
+                continue;
+            folder.realPath = *real;
+            folder.belowLink = *real != root;
+        }
         state.walkedRoots.append(root);
-        const QString parentFolder = parentPath(root);
         const std::shared_ptr<ListingTask> task = ListingTask::make(nullptr, QFile::encodeName(root), QByteArray(), 0);
-        walk(reader, *task, 0, SharedProject(), m_resolver.repositoryRoot(parentFolder), false, state);
+        folder.task = task.get();
+        folder.repository = m_resolver.repositoryRoot(parentPath(root));
+        walk(reader, std::move(folder), state);
         reader.release(*task);
     }
     return std::move(state.discovery);
 }
 
-void ProjectScanner::walk(ReadAhead &reader, ListingTask &task, int depth, const SharedProject &inherited,
-                          const std::optional<QString> &repository, bool belowFollowedLink, WalkState &state) const
+bool ProjectScanner::enter(ReadAhead &reader, Folder &folder, WalkState &state) const
 {
-    if (state.cancelled() || depth > m_options.maxDepth)
-        return;
+    if (state.cancelled() || folder.depth > m_options.maxDepth)
+        return false;
+    ListingTask &task = *folder.task;
     reader.take(task);
     const FolderListing &listing = task.listing;
     if (listing.skipped)
-        return;
+        return false;
     const QByteArray &path = task.path;
 
     if (listing.error == 0 && state.tracksIdentities() && listing.self) {
         const platform::FileIdentity identity = platform::identityOf(*listing.self);
         const bool isRoot = state.rootIdentities.contains(identity);
         if (state.listedFolders.contains(identity))
-            return;
+            return false;
         if (state.trackEveryFolder || isRoot)
             state.listedFolders.insert(identity);
         // Another root met inside this one is walked here, once, with the
         // project in force, and gets the full depth of a root so that
         // nothing its own walk would have found is lost.
         if (isRoot)
-            depth = 0;
+            folder.depth = 0;
     }
 
     ++state.directoriesVisited;
@@ -177,10 +208,10 @@ void ProjectScanner::walk(ReadAhead &reader, ListingTask &task, int depth, const
         ScanIssue issue;
         issue.id = newUuid();
         issue.path = QFile::decodeName(path);
-        issue.kind = depth == 0 ? ScanIssue::Kind::unreadableRoot : ScanIssue::Kind::unreadableDirectory;
+        issue.kind = folder.depth == 0 ? ScanIssue::Kind::unreadableRoot : ScanIssue::Kind::unreadableDirectory;
         issue.message = qt_error_string(listing.error);
         state.discovery.issues.append(issue);
-        return;
+        return false;
     }
 
     if (!listing.undecodableFolders.isEmpty()) {
@@ -197,12 +228,23 @@ void ProjectScanner::walk(ReadAhead &reader, ListingTask &task, int depth, const
         issue.message = scantext::undecodableFoldersMessage(shown);
         state.discovery.issues.append(issue);
     }
+    return true;
+}
+
+void ProjectScanner::walk(ReadAhead &reader, Folder folder, WalkState &state) const
+{
+    if (!enter(reader, folder, state))
+        return;
+    ListingTask &task = *folder.task;
+    const FolderListing &listing = task.listing;
+    const QByteArray &path = task.path;
+    const int depth = folder.depth;
 
     // The file-system root is never a repository root.
     std::optional<QString> ownRepository;
     if (listing.holdsGit && path != "/")
         ownRepository = QFile::decodeName(path);
-    const std::optional<QString> &repositoryInForce = ownRepository ? ownRepository : repository;
+    const std::optional<QString> &repositoryInForce = ownRepository ? ownRepository : folder.repository;
 
     // Every item of a project shares the one context made here.
     SharedProject own;
@@ -221,7 +263,7 @@ void ProjectScanner::walk(ReadAhead &reader, ListingTask &task, int depth, const
             state.discovery.projects.append(own);
         }
     }
-    const SharedProject &inForce = own ? own : inherited;
+    const SharedProject &inForce = own ? own : folder.project;
 
     // Links, and folders the lister did not expect to enter (a nested root
     // walked with a fresh depth), get their tasks here.
@@ -245,54 +287,36 @@ void ProjectScanner::walk(ReadAhead &reader, ListingTask &task, int depth, const
         reader.offer(late);
     }
 
-    // Below a followed link the clean follows no link on the path the walk
-    // took, so each artefact there is looked at again where it really lies,
-    // through this folder's real path, resolved once. Elsewhere what the
-    // listing read stands, and nothing is resolved.
     const platform::Files files(m_resolver.fileSystem());
-    std::optional<QString> realFolder;
-    if (belowFollowedLink && std::any_of(children.cbegin(), children.cend(), [](const ListedChild &child) {
-            return child.kind.has_value();
-        })) {
-        if (const auto resolved = files.resolvedPath(QFile::decodeName(path)))
-            realFolder = *resolved;
-    }
     for (size_t i = 0; i < children.size(); ++i) {
         if (state.cancelled())
             return;
         const ListedChild &child = children[i];
         if (child.kind) {
-            if (!child.statusRead)
-                continue;
-            const QString itemPath = QFile::decodeName(platform::childPath(path, child.name.constData()));
-            FoundFolder found{
-                itemPath, platform::modificationDate(child.status), platform::identityOf(child.status), {}};
-            if (belowFollowedLink) {
-                // Where it cannot be told where the artefact lies, nothing could clean it.
-                std::optional<FoundFolder> real = realFolder ? folderInRealFolder(files, itemPath, *realFolder)
-                                                             : std::nullopt;
-                if (!real)
-                    continue;
-                found = std::move(*real);
-            }
-            const platform::FileIdentity identity = found.identity;
-            if (state.artefactPaths.contains(itemPath) || state.artefactIdentities.contains(identity))
-                continue;
-            if (state.rootsMayNest && state.isInsideListedArtefact(itemPath))
-                continue;
-            state.artefactPaths.insert(itemPath);
-            state.artefactIdentities.insert(identity);
-            const bool lockfileExists = child.kind->type == ArtefactType::cocoapods
-                                            ? listing.podfileLockExists
-                                            : inForce && inForce->lockfilePath.has_value();
-            ArtefactItem item = buildItem(itemPath, *child.kind, inForce, found.lastModified, lockfileExists);
-            item.realPath = std::move(found.realPath);
-            state.addArtefact(std::move(item));
+            if (child.statusRead)
+                listArtefact(folder, child, inForce, state);
             continue;
         }
         if (!tasks[i] || !reader.entersChild(child, depth))
             continue;
-        walk(reader, *tasks[i], depth + 1, inForce, repositoryInForce, belowFollowedLink || child.throughLink, state);
+        Folder below{tasks[i].get(),    depth + 1,    inForce,
+                     repositoryInForce, std::nullopt, folder.belowLink || child.throughLink};
+        if (child.throughLink) {
+            // Resolved where the link is entered, once for all below it. A
+            // link may lead into a Trash by any name; a folder entered by its
+            // name is a disk's Trash only by that name, which the listing
+            // left out already.
+            if (const auto real = files.resolvedPath(QFile::decodeName(tasks[i]->path))) {
+                if (platform::liesInTrash(*real, state.homeTrash))
+                    continue;
+                below.realPath = *real;
+            }
+        } else if (folder.realPath) {
+            below.realPath = joinedPath(*folder.realPath, QFile::decodeName(child.name));
+            if (*below.realPath == state.homeTrash)
+                continue;
+        }
+        walk(reader, std::move(below), state);
         // Done with that subtree: its descriptors and its listings go now
         // rather than when this folder is left. Kept, every listing of the
         // tree would stay until the walk ends.
@@ -304,38 +328,51 @@ void ProjectScanner::walk(ReadAhead &reader, ListingTask &task, int depth, const
         state.report(path);
 }
 
-ArtefactItem ProjectScanner::makeArtefactItem(const QString &path, const ArtefactKind &kind,
-                                              const SharedProject &project,
-                                              const std::optional<QDateTime> &lastModified) const
+void ProjectScanner::listArtefact(const Folder &folder, const ListedChild &child, const SharedProject &project,
+                                  WalkState &state) const
 {
-    bool lockfileExists = false;
-    if (kind.type == ArtefactType::cocoapods) {
-        const QString parentFolder = parentPath(path);
-        const QString lockfile = parentFolder == QLatin1String("/") ? QStringLiteral("/Podfile.lock")
-                                                                    : parentFolder + QLatin1String("/Podfile.lock");
-        FileStatus status;
-        lockfileExists = m_resolver.fileSystem().status(QFile::encodeName(lockfile), true, status) == 0;
-    } else {
-        lockfileExists = project && project->lockfilePath.has_value();
-    }
-    return buildItem(path, kind, project, lastModified, lockfileExists);
+    const QString itemPath = QFile::decodeName(platform::childPath(folder.task->path, child.name.constData()));
+    // Where it cannot be told where the artefact lies, nothing could clean it.
+    if (!folder.realPath)
+        return;
+    std::optional<FoundFolder> found;
+    if (folder.belowLink)
+        found = folderInRealFolder(platform::Files(m_resolver.fileSystem()), itemPath, *folder.realPath);
+    else
+        found = FoundFolder{itemPath, platform::modificationDate(child.status),
+                            RealPlace{itemPath, platform::identityOf(child.status)}};
+    if (!found)
+        return;
+    const platform::FileIdentity identity = found->place.identity;
+    if (state.artefactPaths.contains(itemPath) || state.artefactIdentities.contains(identity))
+        return;
+    if (state.rootsMayNest && state.isInsideListedArtefact(itemPath))
+        return;
+    state.artefactPaths.insert(itemPath);
+    state.artefactIdentities.insert(identity);
+    const bool lockfileExists = child.kind->type == ArtefactType::cocoapods
+                                    ? folder.task->listing.podfileLockExists
+                                    : project && project->lockfilePath.has_value();
+    state.addArtefact(buildItem(*found, *child.kind, project, lockfileExists));
 }
 
-ArtefactItem ProjectScanner::buildItem(const QString &path, const ArtefactKind &kind, const SharedProject &project,
-                                       const std::optional<QDateTime> &lastModified, bool lockfileExists) const
+ArtefactItem ProjectScanner::buildItem(const FoundFolder &found, const ArtefactKind &kind, const SharedProject &project,
+                                       bool lockfileExists) const
 {
     ArtefactItem item;
     item.id = newUuid();
-    item.path = path;
+    item.path = found.path;
+    item.realPlace = found.place;
     item.displayName = title(kind.type);
     item.ecosystem = kind.ecosystem;
     item.artefactType = kind.type;
     item.project = project;
     item.measurementStatus = MeasurementStatus::pending;
-    item.safetyLevel = effectiveSafety(kind, path, lockfileExists);
-    item.lastModified = lastModified;
+    item.lastModified = found.lastModified;
     item.reason = kind.reason;
-    item.isProtectedByRule = isProtectedPath(path);
+    item.isProtectedByRule = isProtectedPlace(item);
+    item.safetyLevel = item.isProtectedByRule ? SafetyLevel::protected_
+                                              : effectiveSafety(kind, item.path, lockfileExists);
     item.isRecentlyActive = project && project->isRecentlyActive;
     if (kind.type == ArtefactType::nodeModules && project && project->packageManager)
         item.rebuildHint = installHint(*project->packageManager);

@@ -22,6 +22,8 @@ namespace tarnel {
 
 class ReadAhead;
 struct ListingTask;
+struct ListedChild;
+struct FoundFolder;
 
 // At most this many threads list folders ahead of a walk by default.
 inline constexpr int maxReadAheadThreads = 7;
@@ -77,10 +79,11 @@ public:
     // Each folder is listed at most once, however the roots overlap or links
     // (when followed) lead back, so no artefact is listed twice; a root met
     // inside another root is walked where it is met, with a root's depth,
-    // and nothing inside a listed artefact folder is listed as well. An
-    // artefact reached through a followed link below a root keeps where it
-    // really lies (realPath), for the clean; one whose real place cannot be
-    // told is not listed, nor is a link in an artefact's place. Helper
+    // and nothing inside a listed artefact folder is listed as well. Every
+    // artefact keeps where it really lies (its real place: each root is
+    // resolved once, each followed link where it is entered); one whose
+    // real place cannot be told is not listed, nor is a link in an
+    // artefact's place, nor anything in a Trash. Helper
     // threads list folders ahead; the walk and its callback stay on the
     // calling thread. Helpers run as jobs on `threads` (null: Qt's global
     // pool).
@@ -88,19 +91,17 @@ public:
                        const CancellationToken &cancel = CancellationToken::never(), QThreadPool *threads = nullptr,
                        const ArtefactCallback &onArtefact = {}) const;
 
-    ArtefactItem makeArtefactItem(const QString &path, const ArtefactKind &kind, const SharedProject &project,
-                                  const std::optional<QDateTime> &lastModified) const;
-
 private:
     struct WalkState;
-    // `repository` is the nearest folder above holding ".git", known from
-    // the listings on the way down instead of climbing for every project.
-    // `belowFollowedLink`: the walk entered this folder, or one above it
-    // below the root, through a link.
-    void walk(ReadAhead &reader, ListingTask &task, int depth, const SharedProject &inherited,
-              const std::optional<QString> &repository, bool belowFollowedLink, WalkState &state) const;
-    ArtefactItem buildItem(const QString &path, const ArtefactKind &kind, const SharedProject &project,
-                           const std::optional<QDateTime> &lastModified, bool lockfileExists) const;
+    struct Folder;
+    void walk(ReadAhead &reader, Folder folder, WalkState &state) const;
+    // Takes the folder's listing, reports what could not be read of it, and
+    // says whether the walk goes into it.
+    bool enter(ReadAhead &reader, Folder &folder, WalkState &state) const;
+    void listArtefact(const Folder &folder, const ListedChild &child, const SharedProject &project,
+                      WalkState &state) const;
+    ArtefactItem buildItem(const FoundFolder &found, const ArtefactKind &kind, const SharedProject &project,
+                           bool lockfileExists) const;
 
     Options m_options;
     ProjectContextResolver m_resolver;

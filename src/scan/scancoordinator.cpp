@@ -145,7 +145,9 @@ std::vector<bool> overlappingItems(const QList<ArtefactItem> &items)
     std::vector<bool> dropped(static_cast<size_t>(items.size()), false);
 
     for (qsizetype i = 0; i < items.size(); ++i) {
-        const QString path = standardizedPath(items.at(i).path);
+        // Two names of one folder (a link followed into a listed cache) are
+        // one folder: compared where each really lies.
+        const QString path = standardizedPath(items.at(i).diskPath());
 
         bool covered = false;
         for (QString ancestor = path;;) {

@@ -169,19 +169,12 @@ const TypeFoundWhere typesFoundWhere[] = {
     {ArtefactType::coreSimulatorRuntime, whereSimulatorsAre},
 };
 
-QString joined(const QString &folder, const QString &relative)
-{
-    if (folder.endsWith(QLatin1Char('/')))
-        return folder + relative;
-    return folder + QLatin1Char('/') + relative;
-}
-
 ArtefactItem makeItem(const ItemKind &kind, const FoundFolder &directory, const QString &displayName)
 {
     ArtefactItem item;
     item.id = newUuid();
     item.path = directory.path;
-    item.realPath = directory.realPath;
+    item.realPlace = directory.place;
     item.displayName = displayName;
     item.ecosystem = kind.ecosystem;
     item.artefactType = kind.type;
@@ -193,7 +186,7 @@ ArtefactItem makeItem(const ItemKind &kind, const FoundFolder &directory, const 
         item.rebuildHint = QString::fromUtf8(kind.rebuildHint);
     // Archives are signed exports the user made; they are protected whatever
     // their path looks like.
-    item.isProtectedByRule = kind.type == ArtefactType::xcodeArchive || isProtectedPath(item.path);
+    item.isProtectedByRule = kind.type == ArtefactType::xcodeArchive || isProtectedPlace(item);
     item.safetyLevel = item.isProtectedByRule ? SafetyLevel::protected_ : kind.safety;
     item.isSelectedByDefault = kind.selectedUnlessProtected && !item.isProtectedByRule;
     item.isRecentlyActive = false;
@@ -240,11 +233,7 @@ QList<ArtefactItem> SystemPathsScanner::scan(const CancellationToken &cancel) co
 
 std::optional<FoundFolder> SystemPathsScanner::existingDirectory(const QString &path) const
 {
-    const platform::Files files(*m_fs);
-    const auto realFolder = files.resolvedPath(parentPath(path));
-    if (!realFolder)
-        return std::nullopt;
-    return folderInRealFolder(files, path, *realFolder);
+    return foundFolderAt(platform::Files(*m_fs), path);
 }
 
 QString SystemPathsScanner::derivedDataDisplayName(const QString &folderName)
@@ -296,7 +285,7 @@ QList<ArtefactItem> SystemPathsScanner::derivedDataItems(const CancellationToken
         if (cancel.isCancelled())
             break;
         const QString childName = QString::fromUtf8(name);
-        const std::optional<FoundFolder> child = folderInRealFolder(files, joined(folder, childName), *realFolder);
+        const std::optional<FoundFolder> child = folderInRealFolder(files, joinedPath(folder, childName), *realFolder);
         if (!child)
             continue;
         if (childName == QLatin1String("ModuleCache.noindex"))
@@ -316,10 +305,10 @@ bool appendIfPresent(const Scanner &scanner, const ToolPlace &place, const ItemK
                      QList<platform::FileIdentity> *listed = nullptr)
 {
     const auto directory = scanner.existingDirectory(scanner.placePath(place));
-    if (!directory || (listed && listed->contains(directory->identity)))
+    if (!directory || (listed && listed->contains(directory->place.identity)))
         return false;
     if (listed)
-        listed->append(directory->identity);
+        listed->append(directory->place.identity);
     items.append(makeItem(kind, *directory, QString::fromUtf8(kind.displayName)));
     return true;
 }
@@ -386,7 +375,7 @@ QList<ArtefactItem> SystemPathsScanner::osCacheItems() const
 
 QString SystemPathsScanner::placePath(const platform::ToolPlace &place) const
 {
-    return joined(userFolder(place.folder), QString::fromUtf8(place.path));
+    return joinedPath(userFolder(place.folder), QString::fromUtf8(place.path));
 }
 
 QString SystemPathsScanner::userFolder(platform::UserFolder folder) const

@@ -3,6 +3,7 @@
 
 #include "platform/platformtables.h"
 #include "platform/platformwords.h"
+#include "scan/foundfolder.h"
 #include "scan/projectscanner.h"
 #include "scan/systempathsscanner.h"
 #include "support/fakeexecutable.h"
@@ -39,11 +40,15 @@ using tarnel::testing::TreeBuilder;
 
 namespace {
 
+// An item as a scan lists it: where the path leads, the folder there is
+// its real place.
 ArtefactItem artefactAt(const QString &path)
 {
     ArtefactItem item;
     item.id = QUuid::createUuid();
     item.path = path;
+    if (const auto found = foundFolderAt(platform::Files(platform::posixFileSystem()), path))
+        item.realPlace = found->place;
     item.displayName = QFileInfo(path).fileName();
     item.ecosystem = EcosystemCategory::node;
     item.artefactType = ArtefactType::nodeModules;
@@ -117,6 +122,16 @@ TEST_F(TrashCleanerTest, ProtectionChecksComeFirstAndTouchNothing)
              item.path += QStringLiteral("-gone");
          },
          protectedText},
+        // Shown by an ordinary name through a link, found in a deployed project.
+        {"really lying below a production folder",
+         [](ArtefactItem &item) { item.realPlace->path = QStringLiteral("/srv/production/site/node_modules"); },
+         protectedText},
+        {"really lying below a backup folder",
+         [](ArtefactItem &item) { item.realPlace->path = QStringLiteral("/mnt/disk/Backup/cache/yarn"); },
+         protectedText},
+        // Restored from a saved scan, or made up: nothing saw where it lies.
+        {"no real place", [](ArtefactItem &item) { item.realPlace.reset(); },
+         QStringLiteral("Run a fresh scan before moving anything to Trash.")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -182,13 +197,38 @@ TEST_F(TrashCleanerTest, ModificationDatesWithinOneSecondPassAndFurtherApartFail
 
 TEST_F(TrashCleanerTest, GoneItemsAndDanglingLinksFailAsDisappeared)
 {
+    tree.folder(QStringLiteral("shop/missing")).folder(QStringLiteral("shop/dangling"));
+    const ArtefactItem missing = artefactAt(tree.path(QStringLiteral("shop/missing")));
+    const ArtefactItem dangling = artefactAt(tree.path(QStringLiteral("shop/dangling")));
+    ASSERT_TRUE(QDir(missing.path).removeRecursively());
+    ASSERT_TRUE(QDir(dangling.path).removeRecursively());
     tree.symlink(QStringLiteral("shop/dangling"), QStringLiteral("nowhere"));
     const QString gone = QStringLiteral("The item changed or disappeared since the scan. Scan again before cleaning.");
-    EXPECT_EQ(cleaner().cleanItem(artefactAt(tree.path(QStringLiteral("shop/missing")))).outcome,
-              CleanItemOutcome::failed(gone));
-    EXPECT_EQ(cleaner().cleanItem(artefactAt(tree.path(QStringLiteral("shop/dangling")))).outcome,
-              CleanItemOutcome::failed(gone));
+    EXPECT_EQ(cleaner().cleanItem(missing).outcome, CleanItemOutcome::failed(gone));
+    EXPECT_EQ(cleaner().cleanItem(dangling).outcome, CleanItemOutcome::failed(gone));
     EXPECT_TRUE(trash.requests.isEmpty());
+}
+
+// A folder at the item's place that is not the one the scan saw (a copy
+// with the same dates put there since) is the user's, not the artefact.
+TEST_F(TrashCleanerTest, AnotherFolderPutInTheItemsPlaceSinceTheScanIsRefusedEvenWithTheSameDate)
+{
+    const ArtefactItem item = [&] {
+        ArtefactItem scanned = nodeModules();
+        scanned.lastModified = QFileInfo(scanned.path).lastModified();
+        return scanned;
+    }();
+    tree.file(QStringLiteral("copy/node_modules/a.js"), 10);
+    tree.modified(QStringLiteral("copy/node_modules"), *item.lastModified);
+    ASSERT_TRUE(QDir().rename(item.path, tree.path(QStringLiteral("aside"))));
+    ASSERT_TRUE(QDir().rename(tree.path(QStringLiteral("copy/node_modules")), item.path));
+
+    const CleanItemResult result = cleaner().cleanItem(item);
+
+    EXPECT_EQ(result.outcome,
+              CleanItemOutcome::failed(QStringLiteral("The item changed since the scan. Scan again before cleaning.")));
+    EXPECT_TRUE(trash.requests.isEmpty());
+    EXPECT_TRUE(QFileInfo::exists(item.path + QStringLiteral("/a.js")));
 }
 
 TEST_F(TrashCleanerTest, TheMoveIsToldWhichFileTheChecksSaw)
@@ -221,7 +261,7 @@ TEST_F(TrashCleanerTest, AFolderSwappedForALinkIsRefusedNotWalkedThrough)
     EXPECT_TRUE(QFileInfo::exists(tree.path(QStringLiteral("elsewhere/node_modules"))));
 }
 
-TEST_F(TrashCleanerTest, ALinkSwappedInAnywhereBelowTheScanRootIsRefusedAndNothingMoves)
+TEST_F(TrashCleanerTest, ALinkSwappedInAnywhereOnTheWayToTheRealPlaceIsRefusedAndNothingMoves)
 {
     const QString changed = QStringLiteral("The item changed since the scan. Scan again before cleaning.");
     struct Case {
@@ -235,6 +275,8 @@ TEST_F(TrashCleanerTest, ALinkSwappedInAnywhereBelowTheScanRootIsRefusedAndNothi
          QStringLiteral("outside/g3/p3/node_modules")},
         {"a folder further up", QStringLiteral("work/a"), QStringLiteral("work/a/b/c/node_modules"),
          QStringLiteral("outside/a/b/c/node_modules")},
+        {"the folder the scan was asked to walk", QStringLiteral("work"), QStringLiteral("work/a/node_modules"),
+         QStringLiteral("outside/a/node_modules")},
         {"the artefact itself", QStringLiteral("work/shop/node_modules"), QStringLiteral("work/shop/node_modules"),
          QStringLiteral("outside/node_modules")},
     };
@@ -251,9 +293,7 @@ TEST_F(TrashCleanerTest, ALinkSwappedInAnywhereBelowTheScanRootIsRefusedAndNothi
         cleanTree.symlink(c.swapped, target);
         trash.requests.clear();
 
-        const CleanItemResult result = TrashCleaner(platform::posixFileSystem(), trash.operation(),
-                                                    {cleanTree.path(QStringLiteral("work"))})
-                                           .cleanItem(item);
+        const CleanItemResult result = cleaner().cleanItem(item);
 
         EXPECT_EQ(result.outcome, CleanItemOutcome::failed(changed));
         EXPECT_TRUE(trash.requests.isEmpty());
@@ -262,54 +302,19 @@ TEST_F(TrashCleanerTest, ALinkSwappedInAnywhereBelowTheScanRootIsRefusedAndNothi
     }
 }
 
-TEST_F(TrashCleanerTest, AScanRootThatIsALinkIsFollowedAndTheMoveIsToldTheRoot)
+TEST_F(TrashCleanerTest, AnItemIsMovedAtItsRealPlaceWithNoLinkFollowedOnTheWay)
 {
     tree.file(QStringLiteral("real/shop/node_modules/a.js"), 3);
     tree.symlink(QStringLiteral("chosen"), tree.path(QStringLiteral("real")));
     const ArtefactItem item = artefactAt(tree.path(QStringLiteral("chosen/shop/node_modules")));
 
-    const CleanItemResult result = TrashCleaner(platform::posixFileSystem(), trash.operation(),
-                                                {tree.path(QStringLiteral("chosen/"))})
-                                       .cleanItem(item);
+    const CleanItemResult result = cleaner().cleanItem(item);
 
     EXPECT_EQ(result.outcome.kind, CleanItemOutcome::Kind::movedToTrash);
     ASSERT_EQ(trash.requests.size(), 1);
-    EXPECT_EQ(trash.requests[0].root, tree.path(QStringLiteral("chosen")));
-}
-
-TEST_F(TrashCleanerTest, ARootOwnsAPathOnlyAtAFolderBoundaryAndTheDeepestOwnerWins)
-{
-    tree.folder(QStringLiteral("t/project/node_modules"))
-        .folder(QStringLiteral("t/pro/node_modules"))
-        .folder(QStringLiteral("t/pro/app/dist"))
-        .folder(QStringLiteral("tx/node_modules"));
-    struct Case {
-        const char *name;
-        QStringList roots; // relative to the tree
-        QString item;
-        QString expectedRoot; // relative; empty: the item lies below no root
-    };
-    const Case cases[] = {
-        {"a root that is only a prefix of the name", {"t", "t/pro"}, "t/project/node_modules", "t"},
-        {"the same roots given the other way round", {"t/pro", "t"}, "t/project/node_modules", "t"},
-        {"the deeper root owns its own items", {"t", "t/pro"}, "t/pro/node_modules", "t/pro"},
-        {"deeper still below the deeper root", {"t/pro", "t"}, "t/pro/app/dist", "t/pro"},
-        {"a root written with a trailing slash", {"t/", "t/pro/"}, "t/project/node_modules", "t"},
-        {"a sibling whose name starts with the root's", {"t"}, "tx/node_modules", ""},
-        {"only a prefix root and nothing else", {"t/pro"}, "t/project/node_modules", ""},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        trash.requests.clear();
-        QStringList roots;
-        for (const QString &root : c.roots)
-            roots.append(tree.root() + QLatin1Char('/') + root);
-        // A recording Trash that moves nothing, so every case sees the same tree.
-        trash.failure = platform::TrashError{{EIO, QStringLiteral("kept for the next case")}};
-        TrashCleaner(platform::posixFileSystem(), trash.operation(), roots).cleanItem(artefactAt(tree.path(c.item)));
-        ASSERT_EQ(trash.requests.size(), 1);
-        EXPECT_EQ(trash.requests[0].root, c.expectedRoot.isEmpty() ? QString() : tree.path(c.expectedRoot));
-    }
+    EXPECT_EQ(trash.requests[0].path, tree.path(QStringLiteral("real/shop/node_modules")));
+    EXPECT_EQ(trash.requests[0].root, QStringLiteral("/"));
+    EXPECT_EQ(trash.requests[0].expectedIdentity, item.realPlace->identity);
 }
 
 TEST_F(TrashCleanerTest, TrashErrorsBecomeTheirReasons)
@@ -481,13 +486,15 @@ TEST_F(TrashCleanerTest, TheChecksOpenTheFoldersThatItemsInARowShareOnce)
         return results;
     };
 
-    const auto results = TrashCleaner(counting, batch, {tree.path(QStringLiteral("work"))}).cleanItems(items, true, {});
+    const auto results = TrashCleaner(counting, batch).cleanItems(items, true, {});
 
     ASSERT_TRUE(results);
     for (const CleanItemResult &result : *results)
         EXPECT_EQ(result.outcome.kind, CleanItemOutcome::Kind::movedToTrash);
-    // "work", "repo", "p0" and "p1": each once, not once per item.
-    EXPECT_EQ(counting.openCount(), 4);
+    // "/" and every folder down to "work", then "repo", "p0" and "p1": each
+    // once, not once per item.
+    const qsizetype foldersToWork = tree.path(QStringLiteral("work")).split(u'/', Qt::SkipEmptyParts).size();
+    EXPECT_EQ(counting.openCount(), 1 + foldersToWork + 3);
     ASSERT_EQ(handed.size(), artefacts.size());
     for (qsizetype i = 0; i < handed.size(); ++i) {
         platform::FileStatus status;
@@ -574,8 +581,7 @@ TEST_F(TrashCleanerTest, AFolderThatChangesBetweenTheChecksOfItemsSharingItMoves
             return trash.moveAllToTrash(requests, mayMove);
         };
 
-        const auto results =
-            TrashCleaner(watched, batch, {built.path(QStringLiteral("work"))}).cleanItems(items, true, {});
+        const auto results = TrashCleaner(watched, batch).cleanItems(items, true, {});
 
         ASSERT_TRUE(changedYet);
         ASSERT_TRUE(results);
@@ -689,14 +695,12 @@ SystemPathsScanner::Options packageCachesOnly()
     return options;
 }
 
-TrashCleaner cleanerInto(const platform::FreedesktopTrash &trash, QStringList roots = {})
+TrashCleaner cleanerInto(const platform::FreedesktopTrash &trash)
 {
-    return TrashCleaner(
-        platform::posixFileSystem(),
-        [&trash](const QList<platform::TrashRequest> &requests, const platform::TrashMoveGate &mayMove) {
-            return trash.moveAllToTrash(requests, mayMove);
-        },
-        std::move(roots));
+    return TrashCleaner(platform::posixFileSystem(), [&trash](const QList<platform::TrashRequest> &requests,
+                                                              const platform::TrashMoveGate &mayMove) {
+        return trash.moveAllToTrash(requests, mayMove);
+    });
 }
 
 } // namespace
@@ -795,7 +799,7 @@ TEST(LinkedFolders, WhatAChosenFolderThatIsALinkLiesBelowOneOrHoldsOneHoldsIsCle
         ASSERT_EQ(found.size(), 1);
         EXPECT_EQ(found.first().path, chosen + QLatin1Char('/') + c.itemBelowChosen);
         const platform::FreedesktopTrash trash(platform::posixFileSystem(), platform::TrashEnvironment::current());
-        const auto cleaned = cleanerInto(trash, {chosen}).cleanItems(found, true, {});
+        const auto cleaned = cleanerInto(trash).cleanItems(found, true, {});
 
         ASSERT_TRUE(cleaned);
         const QString trashed = disk.trash(home) + QStringLiteral("/files/node_modules");
@@ -808,9 +812,9 @@ TEST(LinkedFolders, WhatAChosenFolderThatIsALinkLiesBelowOneOrHoldsOneHoldsIsCle
 }
 
 // The scan found the folder behind the link; the clean acts on that folder
-// alone. A link put in since where the scan saw a folder is a change, even
-// to a look-alike as old as the scanned folder; a link above re-pointed to a
-// look-alike leads the clean nowhere new.
+// alone. A link put in since anywhere on the way to it, or another folder in
+// its place, is a change, even a copy as old as the scanned folder; a link
+// above re-pointed to a copy leads the clean nowhere new.
 TEST(LinkedFolders, TheCleanActsOnTheFolderTheScanFoundBehindTheLinkOrOnNothing)
 {
     struct Scan {
@@ -832,27 +836,55 @@ TEST(LinkedFolders, TheCleanActsOnTheFolderTheScanFoundBehindTheLinkOrOnNothing)
              options.followSymlinks = true;
              return ProjectScanner(options).discover({home + QStringLiteral("/code")}, {}).artefacts;
          }},
+        {"a folder in a chosen folder that is a link",
+         [](const QString &home) -> QString { return home + QStringLiteral("/chosen/node_modules"); },
+         [](const QString &home) {
+             return ProjectScanner().discover({home + QStringLiteral("/chosen")}, {}).artefacts;
+         }},
+    };
+    // The link leads to "disk/cache"; "copy/cache" is a copy of it with the
+    // same dates, as `cp -a` makes.
+    using Change = std::function<void(TreeBuilder & elsewhere, const QString &linkedFolder, const QString &name)>;
+    const auto swap = [](TreeBuilder &elsewhere, const QString &folder, const QString &linkTarget) {
+        ASSERT_TRUE(QDir().rename(elsewhere.path(folder), elsewhere.path(folder + QStringLiteral("-moved"))));
+        elsewhere.symlink(folder, elsewhere.path(linkTarget));
     };
     struct Case {
         const char *name;
-        std::function<void(TreeBuilder &elsewhere, const QString &linkedFolder)> change; // after the scan
+        Change change; // after the scan
         bool moved;
+        QString copyNowIn; // the folder holding the copy after the change
     };
     const Case cases[] = {
-        {"nothing changed", [](TreeBuilder &, const QString &) {}, true},
-        {"the linked folder re-pointed to a look-alike",
-         [](TreeBuilder &elsewhere, const QString &linkedFolder) {
+        {"nothing changed", [](TreeBuilder &, const QString &, const QString &) {}, true, QStringLiteral("copy/cache")},
+        {"the linked folder re-pointed to the copy",
+         [](TreeBuilder &elsewhere, const QString &linkedFolder, const QString &) {
              ASSERT_TRUE(QFile::remove(linkedFolder));
-             ASSERT_TRUE(QFile::link(elsewhere.path(QStringLiteral("lookalike")), linkedFolder));
+             ASSERT_TRUE(QFile::link(elsewhere.path(QStringLiteral("copy/cache")), linkedFolder));
          },
-         true},
-        {"the folder it led to swapped for a link to a look-alike",
-         [](TreeBuilder &elsewhere, const QString &) {
-             ASSERT_TRUE(
-                 QDir().rename(elsewhere.path(QStringLiteral("cache")), elsewhere.path(QStringLiteral("moved"))));
-             elsewhere.symlink(QStringLiteral("cache"), elsewhere.path(QStringLiteral("lookalike")));
+         true, QStringLiteral("copy/cache")},
+        {"the folder it led to swapped for a link to the copy",
+         [&](TreeBuilder &elsewhere, const QString &, const QString &) {
+             swap(elsewhere, QStringLiteral("disk/cache"), QStringLiteral("copy/cache"));
          },
-         false},
+         false, QStringLiteral("copy/cache")},
+        {"a folder further up the way swapped for a link to the copy",
+         [&](TreeBuilder &elsewhere, const QString &, const QString &) {
+             swap(elsewhere, QStringLiteral("disk"), QStringLiteral("copy"));
+         },
+         false, QStringLiteral("copy/cache")},
+        {"a folder further up moved, and a link to it put in its place",
+         [&](TreeBuilder &elsewhere, const QString &, const QString &) {
+             swap(elsewhere, QStringLiteral("disk"), QStringLiteral("disk-moved"));
+         },
+         false, QStringLiteral("copy/cache")},
+        {"the folder itself replaced by the copy",
+         [](TreeBuilder &elsewhere, const QString &, const QString &name) {
+             const QString folder = QStringLiteral("disk/cache/") + name;
+             ASSERT_TRUE(QDir().rename(elsewhere.path(folder), elsewhere.path(QStringLiteral("disk/aside"))));
+             ASSERT_TRUE(QDir().rename(elsewhere.path(QStringLiteral("copy/cache/") + name), elsewhere.path(folder)));
+         },
+         false, QStringLiteral("disk/cache")},
     };
     for (const Scan &s : scans) {
         for (const Case &c : cases) {
@@ -862,15 +894,16 @@ TEST(LinkedFolders, TheCleanActsOnTheFolderTheScanFoundBehindTheLinkOrOnNothing)
             const QString place = s.itemPath(home.root());
             const QString linkedFolder = QFileInfo(place).path();
             const QString name = QFileInfo(place).fileName();
-            elsewhere.file(QStringLiteral("cache/") + name + QStringLiteral("/v6/index"), 5)
-                .file(QStringLiteral("lookalike/") + name + QStringLiteral("/v6/index"), 5);
+            elsewhere.file(QStringLiteral("disk/cache/") + name + QStringLiteral("/v6/index"), 5)
+                .file(QStringLiteral("copy/cache/") + name + QStringLiteral("/v6/index"), 5);
             ASSERT_TRUE(QDir().mkpath(QFileInfo(linkedFolder).path()));
-            ASSERT_TRUE(QFile::link(elsewhere.path(QStringLiteral("cache")), linkedFolder));
+            ASSERT_TRUE(QFile::link(elsewhere.path(QStringLiteral("disk/cache")), linkedFolder));
             const QList<ArtefactItem> found = s.scan(home.root());
             ASSERT_EQ(found.size(), 1);
             ASSERT_TRUE(found.first().lastModified);
-            elsewhere.modified(QStringLiteral("lookalike/") + name, *found.first().lastModified);
-            c.change(elsewhere, linkedFolder);
+            EXPECT_EQ(found.first().path, place);
+            elsewhere.modified(QStringLiteral("copy/cache/") + name, *found.first().lastModified);
+            c.change(elsewhere, linkedFolder, name);
             RecordingTrash recording;
             QTemporaryDir trashFolder;
             recording.folder = trashFolder.path();
@@ -881,14 +914,81 @@ TEST(LinkedFolders, TheCleanActsOnTheFolderTheScanFoundBehindTheLinkOrOnNothing)
             if (c.moved) {
                 EXPECT_EQ(result.outcome.kind, CleanItemOutcome::Kind::movedToTrash);
                 ASSERT_EQ(recording.requests.size(), 1);
-                EXPECT_EQ(recording.requests.first().path, elsewhere.path(QStringLiteral("cache/") + name));
+                EXPECT_EQ(recording.requests.first().path, elsewhere.path(QStringLiteral("disk/cache/") + name));
             } else {
-                EXPECT_EQ(result.outcome.kind, CleanItemOutcome::Kind::failed);
+                EXPECT_EQ(result.outcome, CleanItemOutcome::failed(cleantext::itemChanged()));
                 EXPECT_TRUE(recording.requests.isEmpty());
             }
             EXPECT_TRUE(
-                QFileInfo::exists(elsewhere.path(QStringLiteral("lookalike/") + name + QStringLiteral("/v6/index"))));
+                QFileInfo::exists(elsewhere.path(c.copyNowIn + QLatin1Char('/') + name + QStringLiteral("/v6/index"))));
         }
+    }
+}
+
+// A link can show a deployed project, or a backup of a cache, under an
+// ordinary name: such a folder was listed Safe, selected, and moved.
+TEST(LinkedFolders, AFolderReallyLyingBelowAProductionOrBackupFolderIsProtectedInTheScanAndNeverMoved)
+{
+    struct Case {
+        const char *name;
+        QString realFolder; // where the link leads, in `elsewhere`
+        bool cache;         // the home's cache folder is the link; else a project below a followed link
+        bool protectedItem;
+    };
+    const Case cases[] = {
+        {"a project in a production folder", QStringLiteral("production/site"), false, true},
+        {"a cache folder in a backup folder", QStringLiteral("backup/cache"), true, true},
+        {"a project in an ordinary folder", QStringLiteral("deploy/site"), false, false},
+        {"a cache folder in an ordinary folder", QStringLiteral("disks/cache"), true, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TreeBuilder home;
+        TreeBuilder elsewhere;
+        QString linkedFolder;
+        QList<ArtefactItem> found;
+        if (c.cache) {
+            const SystemPathsScanner scanner(packageCachesOnly(), home.root());
+            const QString yarn = scanner.placePath(
+                platform::platformTables().developerCategories.places.yarnCaches.first().first());
+            linkedFolder = QFileInfo(yarn).path();
+            makeYarnCache(elsewhere, c.realFolder + QLatin1Char('/') + QFileInfo(yarn).fileName());
+            ASSERT_TRUE(QDir().mkpath(QFileInfo(linkedFolder).path()));
+            ASSERT_TRUE(QFile::link(elsewhere.path(c.realFolder), linkedFolder));
+            found = scanner.scan();
+        } else {
+            elsewhere.file(c.realFolder + QStringLiteral("/package.json"), 2)
+                .file(c.realFolder + QStringLiteral("/package-lock.json"), 2)
+                .file(c.realFolder + QStringLiteral("/node_modules/left-pad/index.js"), 40);
+            linkedFolder = home.path(QStringLiteral("code/site"));
+            ASSERT_TRUE(QDir().mkpath(QFileInfo(linkedFolder).path()));
+            ASSERT_TRUE(QFile::link(elsewhere.path(c.realFolder), linkedFolder));
+            ProjectScanner::Options options;
+            options.followSymlinks = true;
+            found = ProjectScanner(options).discover({home.path(QStringLiteral("code"))}, {}).artefacts;
+        }
+        ASSERT_EQ(found.size(), 1);
+        const ArtefactItem &item = found.first();
+        EXPECT_TRUE(item.path.startsWith(linkedFolder + QLatin1Char('/')));
+        EXPECT_EQ(item.isProtectedByRule, c.protectedItem);
+        EXPECT_EQ(item.safetyLevel == SafetyLevel::protected_, c.protectedItem);
+        if (c.protectedItem) {
+            EXPECT_FALSE(item.isSelectedByDefault);
+        }
+
+        // The clean asks again where the item really lies, whatever the
+        // item says of itself.
+        ArtefactItem claimed = item;
+        claimed.isProtectedByRule = false;
+        claimed.safetyLevel = SafetyLevel::safe;
+        RecordingTrash recording;
+        QTemporaryDir trashFolder;
+        recording.folder = trashFolder.path();
+        const CleanItemResult result =
+            TrashCleaner(platform::posixFileSystem(), recording.operation()).cleanItem(claimed);
+        EXPECT_EQ(result.outcome.kind,
+                  c.protectedItem ? CleanItemOutcome::Kind::skippedProtected : CleanItemOutcome::Kind::movedToTrash);
+        EXPECT_EQ(QFileInfo::exists(item.realPlace->path), c.protectedItem);
     }
 }
 

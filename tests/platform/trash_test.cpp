@@ -599,66 +599,28 @@ TEST_F(TrashTest, AnItemOnAnotherFileSystemGoesToThatFileSystemsOwnTrash)
 }
 
 // Trash clients join a record's path to the top folder of the disk whose
-// Trash holds it: an item reached through a link above it (a chosen folder
-// that is a link to that disk) was recorded by the path through the link,
-// which a client put back at a place that never existed.
-TEST_F(TrashTest, AnItemReachedThroughALinkToAnotherDiskIsRecordedAtItsRealPlaceThere)
+// Trash holds it. The clean gives each item at its real place, where a link
+// above it led (a chosen folder that is a link to that disk), and the record
+// holds that place below the disk's top, which a client puts it back to.
+TEST_F(TrashTest, AnItemOnAnotherDiskIsRecordedBelowThatDisksTop)
 {
     TreeBuilder mounted;
     const auto disk = tarnel::testing::ScratchMount::over(mounted.root(), "size=4m");
     if (!disk)
         GTEST_SKIP() << "mounting a tmpfs is not allowed here";
     mounted.file(QStringLiteral("real/shop/build/out.o"), 3).file(QStringLiteral("real/shop/dist/out.js"), 3);
-    tree.symlink(QStringLiteral("chosen"), mounted.path(QStringLiteral("real")));
     const QString own = mounted.root() + QStringLiteral("/.Trash-") + QString::number(::getuid());
-    struct Case {
-        const char *name;
-        QString item;
-        QString root;
-    };
-    const Case cases[] = {
-        {"its folder opened as it stands", tree.path(QStringLiteral("chosen/shop/build")), QString()},
-        {"below a chosen folder that is the link", tree.path(QStringLiteral("chosen/shop/dist")),
-         tree.path(QStringLiteral("chosen"))},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        const QString name = QFileInfo(c.item).fileName();
-        const TrashResult moved = trash().moveToTrash(TrashRequest{c.item, std::nullopt, c.root});
+    for (const QString &root : {QString(), QStringLiteral("/")}) {
+        SCOPED_TRACE(root.isEmpty() ? "its folder opened as it stands" : "every folder on the way opened");
+        const QString name = root.isEmpty() ? QStringLiteral("build") : QStringLiteral("dist");
+        const QString item = mounted.path(QStringLiteral("real/shop/") + name);
+        const TrashResult moved = trash().moveToTrash(TrashRequest{item, std::nullopt, root});
         ASSERT_TRUE(moved) << moved.error().description.toStdString();
         EXPECT_EQ(*moved, own + QStringLiteral("/files/") + name);
         EXPECT_EQ(recordedPath(fileBytes(own + QStringLiteral("/info/") + name + QStringLiteral(".trashinfo"))),
                   "real/shop/" + name.toUtf8());
     }
     EXPECT_FALSE(QFileInfo::exists(homeTrash() + QStringLiteral("/files")));
-}
-
-// The real place of an item reached through a link cannot be told: no
-// record that would put it back elsewhere is written, and it stays.
-TEST_F(TrashTest, AnItemWhoseRealPlaceCannotBeToldStaysWithoutARecord)
-{
-    TreeBuilder mounted;
-    const auto disk = tarnel::testing::ScratchMount::over(mounted.root(), "size=4m");
-    if (!disk)
-        GTEST_SKIP() << "mounting a tmpfs is not allowed here";
-    mounted.file(QStringLiteral("real/shop/build/out.o"), 3).file(QStringLiteral("real/shop/dist/out.js"), 3);
-    tree.symlink(QStringLiteral("chosen"), mounted.path(QStringLiteral("real")));
-    const QString item = tree.path(QStringLiteral("chosen/shop/build"));
-    tarnel::testing::FaultyFileSystem fs;
-    // The disk's Trash is found, and remembered, by an earlier move.
-    const FreedesktopTrash remembering(
-        fs, TrashEnvironment::current(), [] { return deletedAt; }, FreedesktopTrash::makeMemory());
-    ASSERT_TRUE(remembering.moveToTrash(TrashRequest{tree.path(QStringLiteral("chosen/shop/dist")), std::nullopt}));
-    fs.fail(tarnel::testing::FaultyFileSystem::Operation::resolve, tree.path(QStringLiteral("chosen/shop")), EIO);
-
-    const TrashResult moved = remembering.moveToTrash(TrashRequest{item, std::nullopt});
-
-    ASSERT_FALSE(moved);
-    EXPECT_EQ(moved.error().code, EIO);
-    EXPECT_TRUE(QFileInfo::exists(item + QStringLiteral("/out.o")));
-    const QString own = mounted.root() + QStringLiteral("/.Trash-") + QString::number(::getuid());
-    EXPECT_EQ(entriesOf(own + QStringLiteral("/info")), QStringList{QStringLiteral("dist.trashinfo")});
-    EXPECT_EQ(entriesOf(own + QStringLiteral("/files")), QStringList{QStringLiteral("dist")});
 }
 
 TEST_F(TrashTest, ASharedTrashFolderIsUsedOnlyWhenItIsARealStickyFolder)

@@ -5,7 +5,9 @@
 #include "base/formatting.h"
 
 #include "support/fakeclock.h"
+#include "support/fakehome.h"
 #include "support/faultyfilesystem.h"
+#include "support/qtprinting.h"
 #include "support/racingfilesystem.h"
 #include "support/treebuilder.h"
 
@@ -419,11 +421,11 @@ TEST(ProjectScanner, LinksToFoldersAreFollowedOnlyWhenAsked)
     EXPECT_EQ(scannerWith(follow).discover({root}, {}).artefacts.size(), 1);
 }
 
-// Below a link the walk followed, the clean follows no link: an artefact
-// found there was listed where nothing could clean it. It keeps where it
-// really lies, and its date from a look there; one whose real place cannot
-// be told is left out, and nothing else is resolved.
-TEST(ProjectScanner, AnArtefactBelowAFollowedLinkKeepsWhereItReallyLies)
+// The clean follows no link: every artefact keeps where it really lies, and
+// below a link its date comes from a look there. The chosen folder is
+// resolved once and each followed link where it is entered; an artefact
+// whose real place cannot be told is left out, and nothing else is resolved.
+TEST(ProjectScanner, EveryArtefactKeepsWhereItReallyLies)
 {
     const QDateTime shopDate = QDateTime::fromSecsSinceEpoch(1'600'000'000, Qt::UTC);
     const QDateTime webDate = QDateTime::fromSecsSinceEpoch(1'650'000'000, Qt::UTC);
@@ -442,50 +444,52 @@ TEST(ProjectScanner, AnArtefactBelowAFollowedLinkKeepsWhereItReallyLies)
     const QString shop = QStringLiteral("code/shop/node_modules");
     const QString web = QStringLiteral("linked/web/node_modules");
     const QString plain = QStringLiteral("plain/node_modules");
+    const QString realShop = QStringLiteral("elsewhere/shop/node_modules");
+    const QString realWeb = QStringLiteral("elsewhere/work/web/node_modules");
+    const QString realPlain = QStringLiteral("root/plain/node_modules");
     const QHash<QString, QDateTime> dates{{shop, shopDate}, {web, webDate}};
 
     struct Case {
         const char *name;
         const char *chosen; // the folder scanned
         bool follow;
-        QString unresolvable;          // relative to the chosen folder; empty: none
-        QHash<QString, QString> found; // relative to the chosen folder: the real place relative to
-                                       // "elsewhere", empty where no followed link lies above
+        QString unresolvable;          // relative to the chosen folder ("." itself); empty: none
+        QHash<QString, QString> found; // relative to the chosen folder: the real place relative to the tree
     };
     const Case cases[] = {
-        {"links not followed", "root", false, {}, {{plain, QString()}}},
-        {"links followed",
-         "root",
-         true,
-         {},
-         {{shop, QStringLiteral("shop/node_modules")}, {web, QStringLiteral("work/web/node_modules")}, {plain, {}}}},
-        {"the chosen folder is a link",
-         "chosen",
-         true,
-         {},
-         {{shop, QStringLiteral("shop/node_modules")}, {web, QStringLiteral("work/web/node_modules")}, {plain, {}}}},
+        {"links not followed", "root", false, {}, {{plain, realPlain}}},
+        {"links followed", "root", true, {}, {{shop, realShop}, {web, realWeb}, {plain, realPlain}}},
+        {"the chosen folder is a link", "chosen", true, {}, {{shop, realShop}, {web, realWeb}, {plain, realPlain}}},
+        {"the chosen folder, a link, not followed below", "chosen", false, {}, {{plain, realPlain}}},
         {"the project that is a link cannot be resolved",
          "root",
          true,
          QStringLiteral("code/shop"),
-         {{web, QStringLiteral("work/web/node_modules")}, {plain, {}}}},
-        {"a folder below the link cannot be resolved",
+         {{web, realWeb}, {plain, realPlain}}},
+        {"the link above a folder cannot be resolved",
          "root",
          true,
-         QStringLiteral("linked/web"),
-         {{shop, QStringLiteral("shop/node_modules")}, {plain, {}}}},
-        {"nothing is resolved where no followed link lies above",
+         QStringLiteral("linked"),
+         {{shop, realShop}, {plain, realPlain}}},
+        // A link below says where it leads whatever lies above it.
+        {"the chosen folder cannot be resolved",
+         "chosen",
+         true,
+         QStringLiteral("."),
+         {{shop, realShop}, {web, realWeb}}},
+        {"nothing is resolved below the chosen folder but at links",
          "root",
          true,
          QStringLiteral("plain"),
-         {{shop, QStringLiteral("shop/node_modules")}, {web, QStringLiteral("work/web/node_modules")}, {plain, {}}}},
+         {{shop, realShop}, {web, realWeb}, {plain, realPlain}}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const QString chosen = tree.path(QString::fromUtf8(c.chosen));
         FaultyFileSystem fs;
         if (!c.unresolvable.isEmpty())
-            fs.fail(FaultyFileSystem::Operation::resolve, chosen + u'/' + c.unresolvable, EIO);
+            fs.fail(FaultyFileSystem::Operation::resolve,
+                    c.unresolvable == u'.' ? chosen : chosen + u'/' + c.unresolvable, EIO);
         ProjectScanner::Options options;
         options.followSymlinks = c.follow;
         const ProjectScanner::Discovery discovery = scannerWith(options, fs).discover({chosen}, {});
@@ -493,8 +497,8 @@ TEST(ProjectScanner, AnArtefactBelowAFollowedLinkKeepsWhereItReallyLies)
         QHash<QString, QString> found;
         for (const ArtefactItem &item : discovery.artefacts) {
             const QString listedAt = item.path.mid(chosen.size() + 1);
-            found.insert(listedAt, item.realPath ? item.realPath->mid(tree.path(QStringLiteral("elsewhere")).size() + 1)
-                                                 : QString());
+            ASSERT_TRUE(item.realPlace);
+            found.insert(listedAt, item.realPlace->path.mid(tree.root().size() + 1));
             if (dates.contains(listedAt)) {
                 EXPECT_EQ(item.lastModified, dates.value(listedAt)) << listedAt.toStdString();
             }
@@ -534,7 +538,8 @@ TEST(ProjectScanner, ALinkRePointedWhileAnArtefactBelowItIsLookedAtGivesTheDateA
     EXPECT_TRUE(fs.allRan());
     ASSERT_EQ(discovery.artefacts.size(), 1);
     EXPECT_EQ(discovery.artefacts.first().path, tree.path(QStringLiteral("root/shop/node_modules")));
-    EXPECT_EQ(discovery.artefacts.first().realPath, tree.path(QStringLiteral("second/node_modules")));
+    ASSERT_TRUE(discovery.artefacts.first().realPlace);
+    EXPECT_EQ(discovery.artefacts.first().realPlace->path, tree.path(QStringLiteral("second/node_modules")));
     EXPECT_EQ(discovery.artefacts.first().lastModified, second);
 }
 
@@ -582,7 +587,59 @@ TEST(ProjectScanner, ALinkInAnArtefactsPlaceIsNotListedWhereverItLeads)
     const ProjectScanner::Discovery discovery = scannerWith(follow).discover({root}, {});
     EXPECT_EQ(artefactPaths(discovery, root), QStringList{QStringLiteral("real/node_modules")});
     ASSERT_FALSE(discovery.artefacts.isEmpty());
-    EXPECT_EQ(discovery.artefacts.first().realPath, std::nullopt);
+    EXPECT_EQ(discovery.artefacts.first().diskPath(), tree.path(QStringLiteral("root/real/node_modules")));
+}
+
+// What lies in a Trash was thrown away already: a scan of the home listed
+// it, counted it, and a clean moved it within the Trash, freeing nothing.
+TEST(ProjectScanner, NothingInATrashIsListedHoweverTheWalkReachesIt)
+{
+    FakeHome home;
+    TreeBuilder tree(home.path());
+    const QString uid = QString::number(::getuid());
+    tree.file(QStringLiteral(".local/share/Trash/files/oldproj/package.json"), QByteArray("{}"))
+        .folder(QStringLiteral(".local/share/Trash/files/oldproj/node_modules/left-pad"))
+        .folder(QStringLiteral("disk/.Trash-") + uid + QStringLiteral("/files/p/node_modules"))
+        .folder(QStringLiteral("disk/.Trash-1001/files/q/node_modules"))
+        .folder(QStringLiteral("disk/.Trash/") + uid + QStringLiteral("/files/r/node_modules"))
+        .symlink(QStringLiteral("code/old"), tree.path(QStringLiteral(".local/share/Trash/files/oldproj")))
+        .symlink(QStringLiteral("code/thrown"),
+                 tree.path(QStringLiteral("disk/.Trash-") + uid + QStringLiteral("/files/p")))
+        // Names only like a Trash's are ordinary folders.
+        .folder(QStringLiteral("code/Trash/node_modules"))
+        .folder(QStringLiteral("code/.Trash-x/node_modules"))
+        .folder(QStringLiteral("code/.Trashes-1/node_modules"))
+        .file(QStringLiteral("code/app/package.json"), QByteArray("{}"))
+        .folder(QStringLiteral("code/app/node_modules"));
+    const QStringList ordinary{QStringLiteral("code/.Trash-x/node_modules"),
+                               QStringLiteral("code/.Trashes-1/node_modules"),
+                               QStringLiteral("code/Trash/node_modules"), QStringLiteral("code/app/node_modules")};
+    struct Case {
+        const char *name;
+        QString root; // relative to the home
+        bool follow;
+        QStringList listed; // relative to the home
+    };
+    const Case cases[] = {
+        {"the home, links followed", {}, true, ordinary},
+        {"the home, links not followed", {}, false, ordinary},
+        {"the home Trash chosen", QStringLiteral(".local/share/Trash/files"), false, {}},
+        {"a disk's Trash chosen", QStringLiteral("disk/.Trash-") + uid, false, {}},
+        {"a link into the home Trash chosen", QStringLiteral("code/old"), false, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ProjectScanner::Options options;
+        options.includeHiddenFolders = true;
+        options.followSymlinks = c.follow;
+        const QString root = c.root.isEmpty() ? home.path() : tree.path(c.root);
+        const ProjectScanner::Discovery discovery = scannerWith(options).discover({root}, {});
+        QStringList listed;
+        for (const ArtefactItem &item : discovery.artefacts)
+            listed.append(item.path.mid(home.path().size() + 1));
+        listed.sort();
+        EXPECT_EQ(listed, c.listed);
+    }
 }
 
 TEST(ProjectScanner, FolderNamesThatAreNotUtf8NoLongerAliasAnotherFolder)

@@ -350,9 +350,12 @@ TEST_F(ScanCoordinatorTest, OverlappingRootsAndLocationsListEachFolderOnce)
 
 TEST(ScanOverlaps, LaterItemsInsideOrAroundKeptOnesAreDropped)
 {
-    auto item = [](const char *path) {
+    // "shown=>real" for an item the scan found behind a link.
+    auto item = [](const QString &text) {
         ArtefactItem i;
-        i.path = QString::fromUtf8(path);
+        i.path = text.section(QStringLiteral("=>"), 0, 0);
+        if (text.contains(QStringLiteral("=>")))
+            i.realPlace = RealPlace{text.section(QStringLiteral("=>"), 1), {}};
         return i;
     };
     struct Case {
@@ -369,11 +372,17 @@ TEST(ScanOverlaps, LaterItemsInsideOrAroundKeptOnesAreDropped)
          {"/c/Yarn/v6/p/node_modules", "/c/Yarn/v6/q/node_modules", "/c/x", "/c/Yarn"},
          {"/c/x", "/c/Yarn"}},
         {"the root covers all", {"/a", "/", "/b"}, {"/"}},
+        // Compared where each really lies: a followed link into a listed cache.
+        {"one folder by two names", {"/h/code/yc=>/h/.cache/yarn", "/h/.cache/yarn"}, {"/h/code/yc"}},
+        {"inside a later one by a link",
+         {"/h/code/yc/v6/p/node_modules=>/h/.cache/yarn/v6/p/node_modules", "/h/.cache/yarn"},
+         {"/h/.cache/yarn"}},
+        {"shown one inside the other, lying apart", {"/c/a=>/d/a", "/c/a/b=>/e/b"}, {"/c/a", "/c/a/b"}},
     };
     for (const Case &c : cases) {
         QList<ArtefactItem> items;
         for (const QString &path : c.input)
-            items.append(item(path.toUtf8().constData()));
+            items.append(item(path));
         QStringList kept;
         for (const ArtefactItem &i : ScanCoordinator::withoutOverlaps(items))
             kept.append(i.path);

@@ -66,22 +66,32 @@ SystemPathsScanner::Options packageCachesOnly()
 // The real file system with one more name for a folder, as a bind mount
 // gives one (which only root can make): the name's status is the folder's,
 // the same device and inode.
+// Answers for the folder at `name` with the status of `folder`: the same
+// folder under a second name, or, given another device, a folder on another
+// disk whose inode number happens to be the same.
 class SecondNameFileSystem final : public platform::PosixFileSystem {
 public:
-    SecondNameFileSystem(const QString &name, const QString &folder)
+    SecondNameFileSystem(const QString &name, const QString &folder, std::optional<quint64> device = std::nullopt)
         : m_name(QFile::encodeName(name))
         , m_folder(QFile::encodeName(folder))
+        , m_device(device)
     {
     }
 
     int status(const QByteArray &path, bool followLinks, platform::FileStatus &out) const override
     {
-        return PosixFileSystem::status(path == m_name ? m_folder : path, followLinks, out);
+        if (path != m_name)
+            return PosixFileSystem::status(path, followLinks, out);
+        const int error = PosixFileSystem::status(m_folder, followLinks, out);
+        if (error == 0 && m_device)
+            out.device = *m_device;
+        return error;
     }
 
 private:
     QByteArray m_name;
     QByteArray m_folder;
+    std::optional<quint64> m_device;
 };
 
 QStringList displayNames(const QList<ArtefactItem> &items)
@@ -444,16 +454,24 @@ TEST(SystemPaths, YarnAndPnpmCachesAreLookedForWhereEachSystemKeepsThem)
 
 // A pnpm store reached by both of its names (~/.pnpm-store a bind mount of
 // the data folder's store) was listed twice, and the reclaimable total
-// counted it twice. It is listed once, under the first name.
-TEST(SystemPaths, OnePnpmStoreUnderTwoNamesIsListedOnce)
+// counted it twice. It is listed once, under the first name. Two stores on
+// two disks may have the same inode number: both are listed.
+TEST(SystemPaths, OnePnpmStoreUnderTwoNamesIsListedOnceAndTwoStoresTwice)
 {
     TreeBuilder home;
     home.folder(QStringLiteral(".local/share/pnpm/store")).folder(QStringLiteral(".pnpm-store"));
     const QString store = home.path(QStringLiteral(".local/share/pnpm/store"));
     const QString olderName = home.path(QStringLiteral(".pnpm-store"));
+    platform::FileStatus storeStatus;
+    ASSERT_EQ(platform::posixFileSystem().status(QFile::encodeName(store), false, storeStatus), 0);
+    const QString pnpm = QStringLiteral("pnpm store at ");
+
     const SecondNameFileSystem oneStore(olderName, store);
     EXPECT_EQ(namesAndPaths(SystemPathsScanner(packageCachesOnly(), home.root(), oneStore, linuxCategories).scan()),
-              QStringList{QStringLiteral("pnpm store at ") + store});
+              QStringList{pnpm + store});
+    const SecondNameFileSystem twoDisks(olderName, store, storeStatus.device + 1);
+    EXPECT_EQ(namesAndPaths(SystemPathsScanner(packageCachesOnly(), home.root(), twoDisks, linuxCategories).scan()),
+              (QStringList{pnpm + store, pnpm + olderName}));
 }
 
 // Linux's tools keep their caches in $XDG_CACHE_HOME and pnpm its store in
@@ -566,7 +584,8 @@ TEST(SystemPaths, APlaceBelowALinkedFolderIsListedAtItsPathAndKeepsWhereTheLinkL
         const auto item = std::find_if(items.cbegin(), items.cend(),
                                        [&](const ArtefactItem &each) { return each.path == home.path(c.found); });
         ASSERT_NE(item, items.cend());
-        EXPECT_EQ(item->realPath, c.real.isEmpty() ? std::nullopt : std::optional(elsewhere.path(c.real)));
+        ASSERT_TRUE(item->realPlace);
+        EXPECT_EQ(item->realPlace->path, c.real.isEmpty() ? home.path(c.found) : elsewhere.path(c.real));
     }
     EXPECT_EQ(items.size(), qsizetype(std::size(cases)));
 }
@@ -617,7 +636,8 @@ TEST(SystemPaths, ALinkRePointedWhileThePlaceIsLookedAtGivesTheDateAndPlaceOfOne
         const auto item = std::find_if(items.cbegin(), items.cend(),
                                        [&](const ArtefactItem &each) { return each.path == place; });
         ASSERT_NE(item, items.cend());
-        EXPECT_EQ(item->realPath, elsewhere.path(QStringLiteral("second/") + c.found));
+        ASSERT_TRUE(item->realPlace);
+        EXPECT_EQ(item->realPlace->path, elsewhere.path(QStringLiteral("second/") + c.found));
         EXPECT_EQ(item->lastModified, second);
     }
 }
@@ -635,7 +655,7 @@ TEST(SystemPaths, AHomeReachedThroughALinkGivesEveryPlaceItsRealPath)
     for (const ArtefactItem &item : items) {
         SCOPED_TRACE(item.path.toStdString());
         ASSERT_TRUE(item.path.startsWith(linking.path(QStringLiteral("home/"))));
-        EXPECT_EQ(item.realPath, real.root() + item.path.mid(linking.path(QStringLiteral("home")).size()));
+        EXPECT_EQ(item.diskPath(), real.root() + item.path.mid(linking.path(QStringLiteral("home")).size()));
     }
 }
 

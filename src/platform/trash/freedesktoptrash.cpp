@@ -377,25 +377,19 @@ struct PendingMove {
     std::unique_ptr<ScopedLockedFile> record;
 };
 
-// The path a Trash client puts the item back to. Paths in a Trash on
+// The path a Trash client puts the item back to: the path it was given,
+// which the caller found with every link resolved. Paths in a Trash on
 // another file system are recorded relative to its top, and clients join
-// them to it whatever they hold: an item reached through a link above it (a
-// chosen folder that is a link to that disk) is recorded at its real place.
-Result<QByteArray, TrashError> pathToRecord(const TrashContext &context, const PendingMove &move)
+// them to it whatever they hold. Only a file system mounted in two places
+// can leave the item outside the top found for its disk: its path is then
+// recorded whole.
+QByteArray pathToRecord(const PendingMove &move)
 {
     const QByteArray &top = move.trash->location.topFolder;
     if (top.isEmpty())
         return move.item.path;
     const QByteArray prefix = top == "/" ? QByteArray("/") : top + '/';
-    QByteArray path = move.item.path;
-    if (!path.startsWith(prefix)) {
-        QByteArray realParent;
-        if (int error = context.fs.resolvedPath(move.item.parentPath, realParent); error != 0)
-            return Failure<TrashError>{trashError(error)};
-        path = childPath(realParent, move.item.name.constData());
-    }
-    // Only a file system mounted in two places can leave the item outside
-    // the top found for its disk: its path is then recorded whole.
+    const QByteArray &path = move.item.path;
     return path.startsWith(prefix) ? path.mid(prefix.size()) : path;
 }
 
@@ -589,12 +583,7 @@ TrashBatchResults moveInOrder(const TrashContext &context, const QList<TrashRequ
                 continue;
             }
             move.trash = *trash;
-            auto recordedPath = pathToRecord(context, move);
-            if (!recordedPath) {
-                results[move.index] = Failure<TrashError>{recordedPath.error()};
-                continue;
-            }
-            move.contents = trashInfoContents(*recordedPath, clock(), context.environment.processId);
+            move.contents = trashInfoContents(pathToRecord(move), clock(), context.environment.processId);
             auto name = writeRecord(context, move, move.item.name, durability);
             if (!name) {
                 results[move.index] = Failure<TrashError>{name.error()};

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <memory>
 
@@ -116,17 +117,53 @@ TrashBatchOperation systemTrashBatchOperation()
 #endif
 }
 
+QString homeTrashFolder()
+{
+#ifdef Q_OS_MACOS
+    return QDir::homePath() + QStringLiteral("/.Trash");
+#else
+    return TrashEnvironment::current().homeTrashPath;
+#endif
+}
+
+bool isDiskTrashName(QByteArrayView name)
+{
+#ifdef Q_OS_MACOS
+    return name == QByteArrayView(".Trashes");
+#else
+    if (name == QByteArrayView(".Trash"))
+        return true;
+    const QByteArrayView prefix(".Trash-");
+    if (!name.startsWith(prefix) || name.size() == prefix.size())
+        return false;
+    const QByteArrayView uid = name.sliced(prefix.size());
+    return std::all_of(uid.begin(), uid.end(), [](char c) { return c >= '0' && c <= '9'; });
+#endif
+}
+
+bool liesInTrash(QStringView realPath, QStringView homeTrash)
+{
+    if (!homeTrash.isEmpty() && realPath.startsWith(homeTrash)
+        && (realPath.size() == homeTrash.size() || realPath.at(homeTrash.size()) == u'/'))
+        return true;
+    for (const QStringView name : realPath.split(u'/', Qt::SkipEmptyParts)) {
+        if (name.startsWith(u".Trash") && isDiskTrashName(name.toUtf8()))
+            return true;
+    }
+    return false;
+}
+
 std::optional<QString> homeTrashFilesFolder(const FileSystem &fileSystem)
 {
 #ifdef Q_OS_MACOS
     // The home Trash of macOS holds the items themselves.
-    const QString files = QDir::homePath() + QStringLiteral("/.Trash");
+    const QString files = homeTrashFolder();
     FileStatus macStatus;
     if (fileSystem.status(QFile::encodeName(files), true, macStatus) != 0 || macStatus.type != EntryType::directory)
         return std::nullopt;
     return files;
 #else
-    const QString files = TrashEnvironment::current().homeTrashPath + QStringLiteral("/files");
+    const QString files = homeTrashFolder() + QStringLiteral("/files");
     FileStatus status;
     if (fileSystem.status(QFile::encodeName(files), true, status) != 0 || status.type != EntryType::directory)
         return std::nullopt;

@@ -11,9 +11,11 @@
 #include "platform/files/files.h"
 #include "platform/files/filesystem.h"
 
+#include <QByteArrayView>
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QStringView>
 #include <QtGlobal>
 
 #include <functional>
@@ -37,10 +39,11 @@ struct TrashRequest {
     // item at the path that is no longer that file (ESTALE).
     std::optional<FileIdentity> expectedIdentity;
     // The folder the item was found below, taken as it stands (links and
-    // all). When set, the path below it is opened one folder at a time
-    // without following any link, so a folder swapped for a link after the
-    // checks cannot redirect the move (ELOOP or ENOTDIR). When empty, only
-    // the item's own folder is opened without following a link.
+    // all): "/" for an item at its real place, which no link lies on. When
+    // set, the path below it is opened one folder at a time without
+    // following any link, so a folder swapped for a link after the checks
+    // cannot redirect the move (ELOOP or ENOTDIR). When empty, only the
+    // item's own folder is opened without following a link.
     QString root;
     bool operator==(const TrashRequest &) const = default;
 };
@@ -156,6 +159,19 @@ private:
 // batch at a time (sharing one memory).
 TrashOperation systemTrashOperation();
 TrashBatchOperation systemTrashBatchOperation();
+// The user's home Trash folder, where it would be whether it exists or not.
+QString homeTrashFolder();
+
+// Whether a folder of this name is a disk's Trash (".Trash" and
+// ".Trash-<uid>", of any user; ".Trashes" on a Mac). Only a disk's top
+// folder holds one by that name, so the name alone tells it.
+bool isDiskTrashName(QByteArrayView name);
+
+// Whether the folder at `realPath` (every link resolved) is a Trash or lies
+// in one: the home Trash `homeTrash`, or a disk's Trash anywhere on the way.
+// What lies there was thrown away already and frees nothing when moved.
+bool liesInTrash(QStringView realPath, QStringView homeTrash);
+
 // The folder of the home Trash that holds the moved items ("files"), when it
 // exists; never created.
 std::optional<QString> homeTrashFilesFolder(const FileSystem &fileSystem = posixFileSystem());
