@@ -199,13 +199,13 @@ private:
     qint64 m_pauseMs = 1;
 };
 
-// What the file system says of `path` or of the file open as `fd`, asked
-// past the caches: a FUSE or NFS mount answering by path otherwise shows the
-// size and time it cached for the name, not those of the file now behind it,
-// and then reads no further than that size. 0 or errno.
-int lookPastCaches(const QByteArray &path, int fd, struct statx &st)
+// What the file system says of a path or of the file open as a descriptor,
+// asked past the caches: a FUSE or NFS mount answering by path otherwise shows
+// the size and time it cached for the name, not those of the file now behind
+// it, and then reads no further than that size. 0 or errno.
+int lookPastCaches(const auto &pathOrDescriptor, struct statx &st)
 {
-    return posix::statusOf(path, fd, AT_STATX_FORCE_SYNC, STATX_BASIC_STATS, st);
+    return posix::statusOf(pathOrDescriptor, AT_STATX_FORCE_SYNC, STATX_BASIC_STATS, st);
 }
 
 bool sameFile(const struct statx &a, const struct statx &b)
@@ -230,9 +230,9 @@ int stillNames(const QByteArray &path, int fd)
 {
     struct statx open {
     }, named{};
-    if (const int error = lookPastCaches({}, fd, open))
+    if (const int error = lookPastCaches(fd, open))
         return error;
-    if (const int error = lookPastCaches(path, -1, named))
+    if (const int error = lookPastCaches(path, named))
         return error == ENOENT ? EEXIST : error;
     return sameFile(named, open) ? 0 : EEXIST;
 }
@@ -260,7 +260,7 @@ struct Standing {
     // looking, which is no evidence that its holder is gone.
     int lookAt(const QByteArray &path, bool flocking = true)
     {
-        if (const int error = lookPastCaches(path, -1, st))
+        if (const int error = lookPastCaches(path, st))
             return error;
         seen = true;
         if (!S_ISREG(st.stx_mode))
@@ -271,7 +271,7 @@ struct Standing {
         if (fd < 0)
             return errno;
         // Through FUSE a file removed while open answers ENOENT to fstat.
-        if (const int error = lookPastCaches({}, fd, st))
+        if (const int error = lookPastCaches(fd, st))
             return error;
         if (!S_ISREG(st.stx_mode))
             return 0;
@@ -286,7 +286,7 @@ struct Standing {
         struct statx after {};
         if (got < 0)
             return errno;
-        if (const int error = lookPastCaches({}, fd, after))
+        if (const int error = lookPastCaches(fd, after))
             return error;
         // One removed meanwhile (its holder let go) is no longer the lock, and
         // what was read of it may be anything: FAT through FUSE gives zeros.
@@ -347,7 +347,7 @@ public:
             return notFoundUnlessGone(error == EEXIST && m_fd >= 0 ? ENOENT : error);
         if (m_age.isValid())
             return 0;
-        if (const int error = posix::statusOf({}, m_fd, 0, STATX_BASIC_STATS, st))
+        if (const int error = posix::statusOf(m_fd, 0, STATX_BASIC_STATS, st))
             return error;
         m_made = qint64(st.stx_mtime.tv_sec);
         m_owner = st.stx_uid;
@@ -668,8 +668,7 @@ CreationLock::~CreationLock()
     // Read past a mount's caches, as a look is.
     struct statx reopened {};
     QByteArray reads(m_said.size() + 1, '\0');
-    if (lookPastCaches({}, again, reopened) == 0 && readStart(again, reads) == m_said.size()
-        && reads.startsWith(m_said))
+    if (lookPastCaches(again, reopened) == 0 && readStart(again, reads) == m_said.size() && reads.startsWith(m_said))
         (void)::ftruncate(again, 0);
     ::close(again);
 }
