@@ -114,6 +114,27 @@ TEST(PosixFileSystem, ModificationDatesReadAsTheFileSystemHoldsThemBeyondTheNano
     }
 }
 
+// A path that names nothing answers ENOENT, the empty one too: it is a path
+// like any other, never read as "the file open as some descriptor" (EBADF).
+TEST(PosixFileSystem, APathThatNamesNothingIsNotFoundEvenWhenEmpty)
+{
+    TreeBuilder tree;
+    const struct {
+        const char *name;
+        QByteArray path;
+    } cases[] = {
+        {"missing", QFile::encodeName(tree.path(QStringLiteral("missing")))},
+        {"empty", QByteArray()},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::FileStatus status;
+        EXPECT_EQ(platform::posixFileSystem().status(c.path, false, status), ENOENT);
+        platform::EntryTimes times;
+        EXPECT_EQ(platform::readEntryTimes(c.path, times), ENOENT);
+    }
+}
+
 TEST(FileTime, KeepsEveryDateAndSaturatesOnlyADifference)
 {
     using platform::FileTime;

@@ -474,12 +474,14 @@ int statx(int folder, const char *path, int flags, unsigned mask, struct statx *
         struct stat st {};
         st.st_dev = makedev(sx->stx_dev_major, sx->stx_dev_minor);
         st.st_ino = ino_t(sx->stx_ino);
+        st.st_uid = sx->stx_uid;
         st.st_size = off_t(sx->stx_size);
         st.st_mtim = {time_t(sx->stx_mtime.tv_sec), long(sx->stx_mtime.tv_nsec)};
         g_lookAnswer(named.constData(), &st, (flags & AT_STATX_FORCE_SYNC) != 0);
         sx->stx_dev_major = major(st.st_dev);
         sx->stx_dev_minor = minor(st.st_dev);
         sx->stx_ino = st.st_ino;
+        sx->stx_uid = st.st_uid;
         sx->stx_size = st.st_size;
         sx->stx_mtime = {st.st_mtim.tv_sec, unsigned(st.st_mtim.tv_nsec), 0};
     }
@@ -1218,35 +1220,46 @@ TEST(LockCalls, AGoneLockIsRemovedOnlyWhileItIsTheFileJudged)
 }
 
 // A removal that answers success while the name stays (a faulty mount) is
-// counted like any pass: after a few in a row the lock is waited for as one
-// that cannot be removed, within patience, and soon after the stop.
-TEST(LockCalls, ALockWhoseNameStaysAfterItsRemovalIsWaitedForNotRetriedWithoutEnd)
+// counted like any pass: after a few in a row the name is waited for as one
+// that cannot be removed, within patience, and soon after the stop. It is told
+// by its own name: the lock's, or that of a gone `.break` before the lock.
+TEST(LockCalls, ANameThatStaysAfterItsRemovalIsWaitedForByThatNameNotRetriedWithoutEnd)
 {
-    for (const bool stopped : {false, true}) {
-        SCOPED_TRACE(stopped ? "stopped" : "with patience");
-        TreeBuilder tree;
-        tree.file(QStringLiteral("data/history.json.lock"), goneHolder());
-        const QString guarded = tree.path(QStringLiteral("data/history.json"));
-        const QByteArray lockPath = QFile::encodeName(guarded + QStringLiteral(".lock"));
-        int comesBack = 0;
-        // The removed name is back as the lock is made again; at the
-        // thousandth time no more, so a spinning takeover ends too.
-        const Answering staying([&](const char *from, const char *to) {
-            if (QByteArray(to) == lockPath && !QFileInfo::exists(QFile::decodeName(lockPath)) && ++comesBack <= 1000)
-                tree.file(QStringLiteral("data/history.json.lock"), goneHolder());
-            return realLink(from, to);
-        });
-        CancellationToken stop;
-        if (stopped)
-            stop.cancel();
-        const auto lock = CreationLock::acquire(guarded, stopped ? std::chrono::milliseconds(60'000) : brief, stop);
-        ASSERT_FALSE(lock);
-        EXPECT_EQ(lock.error().kind, stopped ? Kind::cancelled : Kind::cannotRemove);
-        if (!stopped) {
-            EXPECT_EQ(lock.error().error, EEXIST);
-            EXPECT_EQ(lock.error().file, QFile::decodeName(lockPath));
+    for (const char *stays : {"data/history.json.lock", "data/history.json.lock.break"}) {
+        for (const bool stopped : {false, true}) {
+            SCOPED_TRACE(
+                QStringLiteral("%1 stays, %2")
+                    .arg(QLatin1String(stays), stopped ? QStringLiteral("stopped") : QStringLiteral("with patience"))
+                    .toStdString());
+            TreeBuilder tree;
+            tree.file(QStringLiteral("data/history.json.lock"), goneHolder());
+            tree.file(QLatin1String(stays), goneHolder());
+            const QString guarded = tree.path(QStringLiteral("data/history.json"));
+            const QByteArray lockPath = QFile::encodeName(guarded + QStringLiteral(".lock"));
+            int comesBack = 0;
+            // The removed name is back as the lock is made again; at the
+            // thousandth time no more, so a spinning takeover ends too.
+            const Answering staying([&](const char *from, const char *to) {
+                if (QByteArray(to) == lockPath && !QFileInfo::exists(tree.path(QLatin1String(stays)))
+                    && ++comesBack <= 1000)
+                    tree.file(QLatin1String(stays), goneHolder());
+                return realLink(from, to);
+            });
+            CancellationToken stop;
+            if (stopped)
+                stop.cancel();
+            const auto lock = CreationLock::acquire(guarded, stopped ? std::chrono::milliseconds(60'000) : brief, stop);
+            ASSERT_FALSE(lock);
+            EXPECT_EQ(lock.error().kind, stopped ? Kind::cancelled : Kind::cannotRemove);
+            if (!stopped) {
+                EXPECT_EQ(lock.error().error, EEXIST);
+                EXPECT_EQ(lock.error().file, tree.path(QLatin1String(stays)));
+            }
+            EXPECT_LT(comesBack, 100) << "made again without a pause";
+            if (QByteArray(stays).endsWith(".break")) {
+                EXPECT_EQ(bytesOf(QFile::decodeName(lockPath)), goneHolder()) << "the gone lock behind it is kept";
+            }
         }
-        EXPECT_LT(comesBack, 100) << "made again without a pause";
     }
 }
 
@@ -1542,12 +1555,15 @@ namespace {
 
 // A recording's round where some call answers otherwise than usual: the lock
 // is taken, a second taking meanwhile is refused as held by this process,
-// nothing is left once it is let go, and a gone holder's lock is taken over.
+// nothing is left once it is let go, a gone holder's lock is taken over, and
+// one of another user's (in a shared data folder) is refused and kept,
+// however surely its holder is gone.
 void takeWaitForAndTakeOver()
 {
     TreeBuilder tree;
     tree.folder(QStringLiteral("data"));
     const QString guarded = tree.path(QStringLiteral("data/history.json"));
+    const QString lockPath = guarded + QStringLiteral(".lock");
     {
         const auto lock = CreationLock::acquire(guarded, brief);
         ASSERT_TRUE(lock) << int(lock.error().kind) << " " << lock.error().error;
@@ -1559,6 +1575,18 @@ void takeWaitForAndTakeOver()
     EXPECT_EQ(entriesIn(tree.path(QStringLiteral("data"))), QStringList());
     tree.file(QStringLiteral("data/history.json.lock"), goneHolder());
     EXPECT_TRUE(CreationLock::acquire(guarded, brief));
+
+    tree.file(QStringLiteral("data/history.json.lock"), goneHolder());
+    ASSERT_TRUE(ageBy(lockPath, 60)) << "older than a lock being made";
+    g_lookAnswer = [&](const char *path, struct stat *st, bool) {
+        if (path == QFile::encodeName(lockPath))
+            st->st_uid = ::geteuid() + 1;
+    };
+    const auto others = CreationLock::acquire(guarded, brief);
+    g_lookAnswer = {};
+    ASSERT_FALSE(others) << "another user's lock was taken over";
+    EXPECT_EQ(others.error().kind, Kind::ofAnotherUser);
+    EXPECT_EQ(bytesOf(lockPath), goneHolder());
 }
 
 } // namespace
@@ -1972,7 +2000,8 @@ TEST(LockCalls, ALiveHolderWhoseStartCannotBeReadOrWhoseMachineSleptIsWaitedFor)
 
 // Where statx is refused (an old kernel answers ENOSYS, a sandbox's filter
 // EPERM) while lstat and fstat work, the lock looks with those: it is taken
-// and let go, a holder's is waited for, and a gone one is taken over.
+// and let go, a holder's is waited for, a gone one is taken over, and another
+// user's is refused, its owner read by those calls too.
 TEST(LockCalls, WhereStatxIsRefusedTheLockLooksWithLstatAndFstat)
 {
     for (const int refusal : {EPERM, ENOSYS}) {

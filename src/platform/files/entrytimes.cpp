@@ -27,7 +27,7 @@ int readEntryTimes(const QByteArray &path, EntryTimes &out)
     // One call gives everything, the birth time included where the file
     // system keeps one.
     struct statx sx {};
-    if (const int error = posix::statusOf(path, -1, AT_STATX_SYNC_AS_STAT, STATX_BASIC_STATS | STATX_BTIME, sx))
+    if (const int error = posix::statusOf(path, AT_STATX_SYNC_AS_STAT, STATX_BASIC_STATS | STATX_BTIME, sx))
         return error;
     out.type = entryTypeFromMode(sx.stx_mode);
     out.size = static_cast<qint64>(sx.stx_size);

@@ -21,11 +21,12 @@ int writeAll(int fd, const char *data, qint64 left);
 int lockExclusively(int fd, bool wait, int *callError = nullptr);
 
 #if defined(__linux__)
-// What the file system says of `path` (a link not followed) or, where `path`
-// is empty, of the file open as `fd`: statx with `flags` added (such as
-// AT_STATX_FORCE_SYNC), or where a kernel or a sandbox's filter refuses it
+// What the file system says of `path` (a link not followed; an empty path
+// names nothing) or of the file open as `fd`: statx with `flags` added (such
+// as AT_STATX_FORCE_SYNC), or where a kernel or a sandbox's filter refuses it
 // (ENOSYS, EPERM) lstat or fstat, which give the basic fields only. 0 or errno.
-int statusOf(const QByteArray &path, int fd, int flags, unsigned mask, struct statx &out);
+int statusOf(const QByteArray &path, int flags, unsigned mask, struct statx &out);
+int statusOf(int fd, int flags, unsigned mask, struct statx &out);
 #endif
 
 // The name of a temporary of the file `name` in its folder:

@@ -60,15 +60,18 @@ constexpr int directoryFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW;
 namespace posix {
 
 #if defined(__linux__)
-int statusOf(const QByteArray &path, int fd, int flags, unsigned mask, struct statx &out)
+namespace {
+
+// statx's answer (`answered`), or where it was refused that of `stat` (lstat
+// or fstat of the same file) in the fields statx would have filled.
+int statxOr(int answered, const auto &stat, struct statx &out)
 {
-    flags |= path.isEmpty() ? AT_EMPTY_PATH : AT_SYMLINK_NOFOLLOW;
-    if (::statx(path.isEmpty() ? fd : AT_FDCWD, path.constData(), flags, mask, &out) == 0)
+    if (answered == 0)
         return 0;
     if (errno != ENOSYS && errno != EPERM)
         return errno;
     struct stat st {};
-    if ((path.isEmpty() ? ::fstat(fd, &st) : ::lstat(path.constData(), &st)) != 0)
+    if (stat(st) != 0)
         return errno;
     const auto time = [](const struct timespec &ts) { return statx_timestamp{ts.tv_sec, quint32(ts.tv_nsec), 0}; };
     out = {};
@@ -87,6 +90,21 @@ int statusOf(const QByteArray &path, int fd, int flags, unsigned mask, struct st
     out.stx_dev_major = major(st.st_dev);
     out.stx_dev_minor = minor(st.st_dev);
     return 0;
+}
+
+} // namespace
+
+int statusOf(const QByteArray &path, int flags, unsigned mask, struct statx &out)
+{
+    return statxOr(
+        ::statx(AT_FDCWD, path.constData(), flags | AT_SYMLINK_NOFOLLOW, mask, &out),
+        [&](struct stat &st) { return ::lstat(path.constData(), &st); }, out);
+}
+
+int statusOf(int fd, int flags, unsigned mask, struct statx &out)
+{
+    return statxOr(
+        ::statx(fd, "", flags | AT_EMPTY_PATH, mask, &out), [&](struct stat &st) { return ::fstat(fd, &st); }, out);
 }
 #endif
 

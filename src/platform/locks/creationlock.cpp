@@ -6,10 +6,8 @@
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QHash>
 #include <QMutex>
 #include <QRandomGenerator>
-#include <QScopeGuard>
 #include <QSysInfo>
 #include <QThread>
 
@@ -21,6 +19,7 @@
 #include <ctime>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include <fcntl.h>
 #include <stdio.h>
@@ -77,14 +76,24 @@ QByteArray processStart(qint64 process)
     return fields.size() > 19 ? fields.at(19) : QByteArray();
 }
 
+// The descriptions this process's takers and holders keep: a lock naming this
+// process that is none of them is one a removal answered gone and left.
+QMutex ownMutex;
+std::vector<std::weak_ptr<const QByteArray>> ownDescriptions;
+
 // The holder's description: who it is, where it can be asked, and a token
-// that makes its lock file unlike any other.
-QByteArray describeThisProcess()
+// that makes its lock file unlike any other; this process's own while kept.
+std::shared_ptr<const QByteArray> describeThisProcess()
 {
-    return header + ("host " + QSysInfo::machineHostName().toUtf8()) + "\nmachine " + QSysInfo::machineUniqueId()
-           + "\nboot " + QSysInfo::bootUniqueId() + "\nspace " + processNamespace() + "\nprocess "
-           + QByteArray::number(qint64(::getpid())) + "\nstarted " + processStart(::getpid()) + "\ntoken "
-           + QByteArray::number(QRandomGenerator::global()->generate64(), 16) + '\n';
+    auto said = std::make_shared<const QByteArray>(
+        header + ("host " + QSysInfo::machineHostName().toUtf8()) + "\nmachine " + QSysInfo::machineUniqueId()
+        + "\nboot " + QSysInfo::bootUniqueId() + "\nspace " + processNamespace() + "\nprocess "
+        + QByteArray::number(qint64(::getpid())) + "\nstarted " + processStart(::getpid()) + "\ntoken "
+        + QByteArray::number(QRandomGenerator::global()->generate64(), 16) + '\n');
+    const QMutexLocker locked(&ownMutex);
+    std::erase_if(ownDescriptions, [](const auto &own) { return own.expired(); });
+    ownDescriptions.push_back(said);
+    return said;
 }
 
 // A lock's contents, read once: a holder is named (its process) only when it
@@ -161,20 +170,6 @@ Liveness livenessOf(const Description &holder, qint64 lockAge)
     return processAge < lockAge - clocksApartSeconds ? Liveness::gone : Liveness::runs;
 }
 
-// How many of this process's takers under way and holders wrote `said`, `by`
-// added (a taker and the lock it becomes count twice): a lock naming this
-// process that none of them wrote is one a removal answered gone and left.
-int countOwn(const QByteArray &said, int by)
-{
-    static QMutex mutex;
-    static QHash<QByteArray, int> counts;
-    const QMutexLocker locked(&mutex);
-    const int count = counts[said] += by;
-    if (count == 0)
-        counts.remove(said);
-    return count;
-}
-
 // A taker's patience and its owner's stop, with the pause between two looks:
 // short, so that a waiter whose owner goes away stops soon.
 class Waiting final {
@@ -199,13 +194,13 @@ private:
     qint64 m_pauseMs = 1;
 };
 
-// What the file system says of `path` or of the file open as `fd`, asked
-// past the caches: a FUSE or NFS mount answering by path otherwise shows the
-// size and time it cached for the name, not those of the file now behind it,
-// and then reads no further than that size. 0 or errno.
-int lookPastCaches(const QByteArray &path, int fd, struct statx &st)
+// What the file system says of a path or of the file open as a descriptor,
+// asked past the caches: a FUSE or NFS mount answering by path otherwise shows
+// the size and time it cached for the name, not those of the file now behind
+// it, and then reads no further than that size. 0 or errno.
+int lookPastCaches(const auto &pathOrDescriptor, struct statx &st)
 {
-    return posix::statusOf(path, fd, AT_STATX_FORCE_SYNC, STATX_BASIC_STATS, st);
+    return posix::statusOf(pathOrDescriptor, AT_STATX_FORCE_SYNC, STATX_BASIC_STATS, st);
 }
 
 bool sameFile(const struct statx &a, const struct statx &b)
@@ -230,9 +225,9 @@ int stillNames(const QByteArray &path, int fd)
 {
     struct statx open {
     }, named{};
-    if (const int error = lookPastCaches({}, fd, open))
+    if (const int error = lookPastCaches(fd, open))
         return error;
-    if (const int error = lookPastCaches(path, -1, named))
+    if (const int error = lookPastCaches(path, named))
         return error == ENOENT ? EEXIST : error;
     return sameFile(named, open) ? 0 : EEXIST;
 }
@@ -260,7 +255,7 @@ struct Standing {
     // looking, which is no evidence that its holder is gone.
     int lookAt(const QByteArray &path, bool flocking = true)
     {
-        if (const int error = lookPastCaches(path, -1, st))
+        if (const int error = lookPastCaches(path, st))
             return error;
         seen = true;
         if (!S_ISREG(st.stx_mode))
@@ -271,7 +266,7 @@ struct Standing {
         if (fd < 0)
             return errno;
         // Through FUSE a file removed while open answers ENOENT to fstat.
-        if (const int error = lookPastCaches({}, fd, st))
+        if (const int error = lookPastCaches(fd, st))
             return error;
         if (!S_ISREG(st.stx_mode))
             return 0;
@@ -286,7 +281,7 @@ struct Standing {
         struct statx after {};
         if (got < 0)
             return errno;
-        if (const int error = lookPastCaches({}, fd, after))
+        if (const int error = lookPastCaches(fd, after))
             return error;
         // One removed meanwhile (its holder let go) is no longer the lock, and
         // what was read of it may be anything: FAT through FUSE gives zeros.
@@ -314,19 +309,12 @@ struct Standing {
 // that made it, is that file system's clock, against which ages are measured.
 class Draft final {
 public:
-    Draft(QByteArray contents, QByteArray folderPrefix, QByteArray guardedName)
-        : m_contents(std::move(contents))
-        , m_folderPrefix(std::move(folderPrefix))
-        , m_guardedName(std::move(guardedName))
-    {
-        countOwn(m_contents, 1);
-    }
+    Draft(QByteArray contents, QByteArray guarded) : m_contents(std::move(contents)), m_guarded(std::move(guarded)) {}
     Q_DISABLE_COPY_MOVE(Draft)
     // Closed before its name goes: FUSE keeps a name removed while open as
     // ".fuse_hidden…" until it is closed.
     ~Draft()
     {
-        countOwn(m_contents, -1);
         if (m_fd < 0)
             return;
         ::close(m_fd);
@@ -335,8 +323,9 @@ public:
 
     int make(Waiting &waiting)
     {
+        const qsizetype slash = m_guarded.lastIndexOf('/');
         for (int attempt = 0; attempt < 16 && m_fd < 0; ++attempt) {
-            m_path = m_folderPrefix + posix::temporaryName(m_guardedName);
+            m_path = m_guarded.left(slash + 1) + posix::temporaryName(m_guarded.mid(slash + 1));
             m_fd = ::open(m_path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
             if (m_fd < 0 && errno != EEXIST)
                 return errno;
@@ -347,7 +336,7 @@ public:
             return notFoundUnlessGone(error == EEXIST && m_fd >= 0 ? ENOENT : error);
         if (m_age.isValid())
             return 0;
-        if (const int error = posix::statusOf({}, m_fd, 0, STATX_BASIC_STATS, st))
+        if (const int error = posix::statusOf(m_fd, 0, STATX_BASIC_STATS, st))
             return error;
         m_made = qint64(st.stx_mtime.tv_sec);
         m_owner = st.stx_uid;
@@ -362,12 +351,18 @@ public:
     uid_t owner() const { return m_owner; }
 
     // Whether `contents`, a whole description, is a leftover of this process:
-    // it names this process, and no taker or holder of it wrote it but this
+    // it says what this taker's says up to its token's value (the last), so
+    // names this process, and no taker or holder of it keeps it but this
     // taker, which looks only at what it does not hold.
     bool leftOverHere(const QByteArray &contents) const
     {
-        return contents.startsWith(m_contents.left(m_contents.indexOf("\ntoken ") + 7))
-               && (contents == m_contents || countOwn(contents, 0) == 0);
+        const auto kept = [&](const auto &own) {
+            const auto said = own.lock();
+            return said && *said == contents;
+        };
+        const QMutexLocker locked(&ownMutex);
+        return contents.startsWith(m_contents.left(m_contents.lastIndexOf(' ') + 1))
+               && (contents == m_contents || std::none_of(ownDescriptions.begin(), ownDescriptions.end(), kept));
     }
 
     // Gives `name` to the description: 0 with the descriptor that holds its
@@ -472,8 +467,7 @@ private:
     }
 
     QByteArray m_contents;
-    QByteArray m_folderPrefix;
-    QByteArray m_guardedName;
+    QByteArray m_guarded;
     QByteArray m_path;
     int m_fd = -1;
     bool m_linksWork = true;
@@ -601,10 +595,9 @@ Result<CreationLock, LockFailure> CreationLock::acquire(const QString &guarded, 
     if (!guardedPath)
         return Failure<LockFailure>{{LockKind::cannotMake, lockPathOf(guarded), unusablePathError().code, {}}};
     const QByteArray lockPath = *guardedPath + ".lock";
-    const qsizetype slash = guardedPath->lastIndexOf('/');
     Waiting waiting(patience, stop);
-    const QByteArray said = describeThisProcess();
-    Draft draft(said, guardedPath->left(slash + 1), guardedPath->mid(slash + 1));
+    OwnDescription own = describeThisProcess();
+    Draft draft(*own, *guardedPath);
     // Each pass ends in the lock, a refusal, a pause within patience, or a
     // removal that went through, after which the lock is made again at once,
     // at most `removalsInARow` - 1 times in a row at each level (so also once
@@ -614,10 +607,9 @@ Result<CreationLock, LockFailure> CreationLock::acquire(const QString &guarded, 
         int level = 0;
         const int placed = draft.place(lockPath, fd, waiting);
         if (placed == 0) {
-            countOwn(said, 1);
             // A `.break` a kill left, which no later takeover may need.
             (void)takeOverIfGone(lockPath + ".break", draft, waiting, ++level);
-            return CreationLock(lockPath, draft.keep(fd), said);
+            return CreationLock(lockPath, draft.keep(fd), std::move(own));
         }
         std::optional<LockFailure> stands = placed == EEXIST ? takeOverIfGone(lockPath, draft, waiting, level)
                                                              : notPlaced(lockPath, placed);
@@ -654,8 +646,6 @@ CreationLock::~CreationLock()
     // it reads as the description this holder wrote, token and all: through a
     // mount that answers by name from its caches (bindfs, sshfs), another's
     // lock put at the name meanwhile shows this one's device and inode.
-    // Counted own until the end, lest a taker of this process take it for a leftover meanwhile.
-    const auto letGo = qScopeGuard([this] { countOwn(m_said, -1); });
     const bool own = stillNames(m_path, m_fd) == 0;
     if (!own)
         (void)::ftruncate(m_fd, 0);
@@ -667,9 +657,8 @@ CreationLock::~CreationLock()
         return;
     // Read past a mount's caches, as a look is.
     struct statx reopened {};
-    QByteArray reads(m_said.size() + 1, '\0');
-    if (lookPastCaches({}, again, reopened) == 0 && readStart(again, reads) == m_said.size()
-        && reads.startsWith(m_said))
+    QByteArray reads(m_own->size() + 1, '\0');
+    if (lookPastCaches(again, reopened) == 0 && readStart(again, reads) == m_own->size() && reads.startsWith(*m_own))
         (void)::ftruncate(again, 0);
     ::close(again);
 }

@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <chrono>
+#include <memory>
 #include <utility>
 
 namespace tarnel::platform {
@@ -44,20 +45,25 @@ public:
     CreationLock(CreationLock &&other) noexcept
         : m_path(std::move(other.m_path))
         , m_fd(std::exchange(other.m_fd, -1))
-        , m_said(std::move(other.m_said))
+        , m_own(std::move(other.m_own))
     {
     }
     CreationLock &operator=(CreationLock &&other) = delete;
     ~CreationLock();
 
 private:
-    CreationLock(QByteArray path, int fd, QByteArray said) : m_path(std::move(path)), m_fd(fd), m_said(std::move(said))
+    // The description a taker writes, by which its file is known: this
+    // process's own while the taker, then the lock it becomes, keeps it (a
+    // member, past the destructor's body, so past the removal of its file).
+    using OwnDescription = std::shared_ptr<const QByteArray>;
+
+    CreationLock(QByteArray path, int fd, OwnDescription own) : m_path(std::move(path)), m_fd(fd), m_own(std::move(own))
     {
     }
 
     QByteArray m_path;
-    int m_fd = -1;     // holds the flock; -1 when moved from
-    QByteArray m_said; // the description it wrote, by which its file is known
+    int m_fd = -1; // holds the flock; -1 when moved from
+    OwnDescription m_own;
 };
 
 } // namespace tarnel::platform
