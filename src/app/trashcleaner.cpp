@@ -35,15 +35,24 @@ QString trashFailureReason(const platform::TrashError &error, const platform::Pl
     case EACCES:
     case EPERM:
         return error.atTrash ? words.trashAccessDenied : words.itemAccessDenied;
-    case ENOENT:
-    case ENOTDIR:
-        return cleantext::itemGone();
-    case ESTALE:
-    case ELOOP:
-        return cleantext::itemChanged();
     default:
-        return error.description.isEmpty() ? QString::fromLocal8Bit(std::strerror(error.code)) : error.description;
+        break;
     }
+    // A refusal of the Trash's own folders says what stands there: the item
+    // was not looked at, and no scan would mend it.
+    if (!error.atTrash) {
+        switch (error.code) {
+        case ENOENT:
+        case ENOTDIR:
+            return cleantext::itemGone();
+        case ESTALE:
+        case ELOOP:
+            return cleantext::itemChanged();
+        default:
+            break;
+        }
+    }
+    return error.description.isEmpty() ? QString::fromLocal8Bit(std::strerror(error.code)) : error.description;
 }
 
 TrashCleaner::TrashCleaner(const platform::FileSystem &fileSystem, platform::TrashBatchOperation trashBatchOperation)

@@ -64,7 +64,9 @@ private:
 
 // The user's sentence for a move the Trash refused.
 // A refusal with no sentence of its own keeps the system's description of
-// its errno value (a read-only disk says so).
+// its errno value (a read-only disk says so). One of the Trash's own folders
+// (`atTrash`) never reads as the item changed or gone: the Trash's sentence
+// names the folder in the way.
 QString trashFailureReason(const platform::TrashError &error,
                            const platform::PlatformWords &words = platform::platformWords());
 

@@ -53,6 +53,9 @@ QString downloadsTrashFailureReason(int code, const QString &description, bool a
     case EPERM:
         return atTrash ? words.downloadsTrashAccessDenied : words.downloadsItemAccessDenied;
     case ENOENT:
+        // Of the Trash's own folder, the Trash's sentence says which.
+        if (atTrash)
+            return description;
         return QStringLiteral("The file disappeared since the Downloads report. Refresh and try again.");
     default:
         return description;

@@ -1,3 +1,4 @@
+#include "app/cleanrecord.h"
 #include "app/simulatorcleaner.h"
 #include "app/trashcleaner.h"
 
@@ -30,6 +31,7 @@
 #include <iostream>
 #include <thread>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace tarnel;
@@ -378,6 +380,54 @@ TEST_F(TrashCleanerTest, PermissionReasonsBlameTheTrashOnlyWhenTheTrashRefusedAn
     // A Linux build never names macOS in them.
     EXPECT_FALSE(trashFailureReason({{EACCES, {}}, false}).contains(u"macOS"));
 #endif
+}
+
+// What the Trash says of one of its own folders (`atTrash`) is never read as
+// the item gone or changed, whatever errno it carries: the item was not
+// looked at, and no scan would mend the Trash. The same errno of the item's
+// own check still is.
+TEST_F(TrashCleanerTest, ARefusalOfATrashFolderNeverReadsAsTheItemGoneOrChanged)
+{
+    const QString folder = QStringLiteral("/home/u/.local/share/Trash");
+    const QString gone = QStringLiteral("The item changed or disappeared since the scan. Scan again before cleaning.");
+    const QString changed = QStringLiteral("The item changed since the scan. Scan again before cleaning.");
+    const QString inTheWay = QString::fromUtf8(
+        "A link or a file stands in the way of the Trash folder “/home/u/.local/share/Trash”. Tarnel does not use a "
+        "Trash it cannot trust, so this item was left in place. Move it aside and the Trash will be made again.");
+    const QString removed = QString::fromUtf8("The Trash folder “/home/u/.local/share/Trash” was removed during the "
+                                              "move, so this item was left in place. Try again.");
+    const QString noSpace = QStringLiteral(
+        "There is not enough free disk space to move this item to Trash. Free some space and try again.");
+    const platform::PlatformWords &words = platform::linuxWords();
+    struct Case {
+        int code;
+        QString ofItem;
+        QString ofTrash;
+    };
+    const Case cases[] = {
+        // A folder of the Trash's removed between its making and its use.
+        {ENOENT, gone, removed},
+        // A link or a file in a Trash folder's place, or on its way.
+        {ENOTDIR, gone, inTheWay},
+        {ELOOP, changed, inTheWay},
+        // A Trash folder on a network disk that lost its handle.
+        {ESTALE, changed, platform::fileErrorText(ESTALE)},
+        {EACCES, words.itemAccessDenied, words.trashAccessDenied},
+        // A disk's own Trash that another user's folder replaced.
+        {EPERM, words.itemAccessDenied, words.trashAccessDenied},
+        {ENOSPC, noSpace, noSpace},
+        {EDQUOT, noSpace, noSpace},
+        {EROFS, platform::fileErrorText(EROFS), platform::fileErrorText(EROFS)},
+        {EIO, platform::fileErrorText(EIO), platform::fileErrorText(EIO)},
+        {EMFILE, platform::fileErrorText(EMFILE), platform::fileErrorText(EMFILE)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::strerror(c.code));
+        EXPECT_EQ(trashFailureReason(platform::trashError(c.code), words), c.ofItem);
+        const platform::TrashError ofTrash = platform::trashFolderError(c.code, folder);
+        EXPECT_TRUE(ofTrash.atTrash);
+        EXPECT_EQ(trashFailureReason(ofTrash, words), c.ofTrash);
+    }
 }
 
 TEST_F(TrashCleanerTest, AMoveWithoutALocationIsStillMoved)
@@ -989,6 +1039,61 @@ TEST(LinkedFolders, AFolderReallyLyingBelowAProductionOrBackupFolderIsProtectedI
         EXPECT_EQ(result.outcome.kind,
                   c.protectedItem ? CleanItemOutcome::Kind::skippedProtected : CleanItemOutcome::Kind::movedToTrash);
         EXPECT_EQ(QFileInfo::exists(item.realPlace->path), c.protectedItem);
+    }
+}
+
+// A home Trash that is a link (to a folder elsewhere, as one on another disk
+// would be) or a file made every clean on the home's disk say the item
+// changed or disappeared since the scan, which no scan could mend. The item
+// stays, its folder untouched, nothing is written anywhere, and the words
+// name the Trash in the way.
+TEST(LinkedFolders, AHomeTrashThatIsALinkOrAFileLeavesTheItemAndSaysTheTrashStandsInTheWay)
+{
+    for (const bool link : {true, false}) {
+        SCOPED_TRACE(link ? "the home Trash is a link to a folder elsewhere" : "the home Trash is a file");
+        FakeHome home;
+        TreeBuilder elsewhere;
+        elsewhere.folder(QStringLiteral("Trash/files")).folder(QStringLiteral("Trash/info"));
+        TreeBuilder built(home.path());
+        built.file(QStringLiteral("work/shop/package.json"), 2)
+            .file(QStringLiteral("work/shop/node_modules/left-pad/index.js"), 40);
+        const QString homeTrash = home.path() + QStringLiteral("/.local/share/Trash");
+        if (link)
+            built.symlink(QStringLiteral(".local/share/Trash"), elsewhere.path(QStringLiteral("Trash")));
+        else
+            built.file(QStringLiteral(".local/share/Trash"), QByteArray("notes"));
+        const QString project = built.path(QStringLiteral("work/shop"));
+        const QList<ArtefactItem> found =
+            ProjectScanner(ProjectScanner::Options()).discover({built.path(QStringLiteral("work"))}, {}).artefacts;
+        ASSERT_EQ(found.size(), 1);
+        ASSERT_EQ(found.first().path, project + QStringLiteral("/node_modules"));
+        const QStringList homeBefore = entriesBelow(home.path());
+        const QStringList elsewhereBefore = entriesBelow(elsewhere.root());
+        // Its change time, to the nanosecond: moves in and out of it leave no
+        // entry but still show there.
+        const auto changedAt = [&project] {
+            struct stat status {};
+            EXPECT_EQ(::lstat(QFile::encodeName(project).constData(), &status), 0);
+            return std::pair(status.st_ctim.tv_sec, status.st_ctim.tv_nsec);
+        };
+        const auto projectChanged = changedAt();
+
+        const platform::FreedesktopTrash trash(platform::posixFileSystem(), platform::TrashEnvironment::current());
+        const auto cleaned = cleanerInto(trash).cleanItems(found, true, {});
+
+        ASSERT_TRUE(cleaned);
+        ASSERT_EQ(cleaned->size(), 1);
+        EXPECT_EQ(cleaned->first().outcome,
+                  CleanItemOutcome::failed(
+                      QString::fromUtf8("A link or a file stands in the way of the Trash folder “%1”. Tarnel does not "
+                                        "use a Trash it cannot trust, so this item was left in place. Move it aside "
+                                        "and the Trash will be made again.")
+                          .arg(homeTrash)));
+        // Kept by the record as left in place, not as gone before the clean.
+        EXPECT_FALSE(recordItem(cleaned->first()).wasGoneBeforeClean());
+        EXPECT_EQ(entriesBelow(home.path()), homeBefore);
+        EXPECT_EQ(entriesBelow(elsewhere.root()), elsewhereBefore);
+        EXPECT_EQ(changedAt(), projectChanged);
     }
 }
 

@@ -29,6 +29,7 @@ const QString replacedText = QStringLiteral(
     "The file was replaced since the Downloads report. Refresh before moving it to Trash.");
 const QString deniedText = platform::platformWords().downloadsItemAccessDenied;
 const QString trashDeniedText = platform::platformWords().downloadsTrashAccessDenied;
+const QString homeTrashFiles = QStringLiteral("/home/u/.local/share/Trash/files");
 const QString disappearedText = QStringLiteral(
     "The file disappeared since the Downloads report. Refresh and try again.");
 
@@ -91,6 +92,10 @@ struct Fakes {
     void failTrash(int code, bool atTrash = false)
     {
         *trashResult = platform::TrashResult::failure({{code, qt_error_string(code)}, atTrash});
+    }
+    void failTrashFolder(int code)
+    {
+        *trashResult = platform::TrashResult::failure(platform::trashFolderError(code, homeTrashFiles));
     }
 };
 
@@ -199,6 +204,11 @@ TEST(DownloadsTrashCleaner, ChecksInOrderAndTheFirstThatAppliesDecides)
         {"Trash: not permitted", [](auto &, auto &fakes) { fakes.failTrash(EPERM); }, K::failed, deniedText, true},
         {"Trash: its folder denied", [](auto &, auto &fakes) { fakes.failTrash(EACCES, true); }, K::failed,
          trashDeniedText, true},
+        // Of the Trash's own folders, never the file gone: the Trash's words.
+        {"Trash: its folder removed", [](auto &, auto &fakes) { fakes.failTrashFolder(ENOENT); }, K::failed,
+         platform::trashFolderError(ENOENT, homeTrashFiles).description, true},
+        {"Trash: a link in its folder's place", [](auto &, auto &fakes) { fakes.failTrashFolder(ENOTDIR); }, K::failed,
+         platform::trashFolderError(ENOTDIR, homeTrashFiles).description, true},
         {"Trash: a read-only disk", [](auto &, auto &fakes) { fakes.failTrash(EROFS); }, K::failed,
          qt_error_string(EROFS), true},
         // A full disk has no text of its own here: the platform's words stand.

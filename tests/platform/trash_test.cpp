@@ -788,6 +788,54 @@ TEST_F(TrashTest, ATrashFolderTheDiskFailsToLookAtRefusesTheMoveWithTheDisksReas
     }
 }
 
+// A refusal met at the home Trash or one of its folders, by whichever step
+// met it (making them, looking at them, opening them, writing the record),
+// names the folder it came from, in the Trash's own words where it has
+// them, and is the Trash's, never the item's; the item stays with no record.
+TEST_F(TrashTest, ARefusalOfATrashFolderNamesTheFolderItCameFrom)
+{
+    using Operation = tarnel::testing::FaultyFileSystem::Operation;
+    struct Case {
+        const char *name;
+        Operation operation;
+        QString failingPath; // relative to the data folder that holds the home Trash
+        int error;
+        QString namedFolder; // relative to the same
+    };
+    const QString trashFolder = QStringLiteral("/Trash");
+    const QString files = QStringLiteral("/Trash/files");
+    const QString info = QStringLiteral("/Trash/info");
+    const Case cases[] = {
+        {"a file on the way to the Trash", Operation::makeDirectory, QString(), ENOTDIR, trashFolder},
+        {"a loop of links on the way to the Trash", Operation::makeDirectory, trashFolder, ELOOP, trashFolder},
+        {"the Trash removed before it was looked at", Operation::status, trashFolder, ENOENT, trashFolder},
+        {"the items folder removed as it was made", Operation::makeDirectory, files, ENOENT, files},
+        {"the Trash a link when opened", Operation::open, trashFolder, ENOTDIR, trashFolder},
+        {"the records folder a file when opened", Operation::open, info, ENOTDIR, info},
+        {"the records folder on a lost network handle", Operation::status, info + QStringLiteral("/."), ESTALE, info},
+        {"the records folder removed before the record", Operation::create, info + QStringLiteral("/target.trashinfo"),
+         ENOENT, info},
+    };
+    const QString dataFolder = QFileInfo(homeTrash()).path();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(QDir(homeTrash()).removeRecursively());
+        tree.folder(QStringLiteral("shop/target"));
+        tarnel::testing::FaultyFileSystem fs;
+        fs.fail(c.operation, dataFolder + c.failingPath, c.error);
+
+        const TrashResult moved = trash(fs).moveToTrash(
+            TrashRequest{tree.path(QStringLiteral("shop/target")), std::nullopt});
+
+        ASSERT_FALSE(moved);
+        EXPECT_EQ(moved.error().code, c.error);
+        EXPECT_TRUE(moved.error().atTrash);
+        EXPECT_EQ(moved.error().description, trashFolderError(c.error, dataFolder + c.namedFolder).description);
+        EXPECT_TRUE(QFileInfo::exists(tree.path(QStringLiteral("shop/target"))));
+        EXPECT_TRUE(entriesOf(homeTrash() + QStringLiteral("/info")).isEmpty());
+    }
+}
+
 TEST_F(TrashTest, AnItemWhosePathNoTrashClientCouldPutBackIsRefusedBeforeItsRecord)
 {
     // Folders of long names, one below the other, up to a chosen length of

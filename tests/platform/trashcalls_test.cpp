@@ -454,8 +454,8 @@ TEST_F(TrashCallsTest, ATrashFolderTheDiskCannotMakeGivesTheDisksReason)
 // What stands in the place of the home Trash or one of its folders when the
 // move opens it: a file, or a link someone planted there, found when the
 // Trash is first looked for or after an earlier move remembered where it
-// was. The calls answer ENOTDIR or ELOOP; nothing is written through a link
-// and the item stays.
+// was. The calls answer ENOTDIR or ELOOP; nothing is written through a link,
+// the item stays, and the refusal names the folder in the way.
 TEST_F(TrashCallsTest, AFileOrALinkInTheHomeTrashsPlaceStopsTheMoveAndNothingIsWrittenThroughIt)
 {
     struct Case {
@@ -499,6 +499,8 @@ TEST_F(TrashCallsTest, AFileOrALinkInTheHomeTrashsPlaceStopsTheMoveAndNothingIsW
             ASSERT_FALSE(moved);
             EXPECT_TRUE(moved.error().code == ENOTDIR || moved.error().code == ELOOP) << moved.error().code;
             EXPECT_TRUE(moved.error().atTrash);
+            // The words name what stands in the way.
+            EXPECT_EQ(moved.error().description, trashFolderError(moved.error().code, replaced).description);
             EXPECT_TRUE(QFileInfo::exists(tree.path(QStringLiteral("shop/build"))));
             EXPECT_EQ(entriesOf(elsewhere + QStringLiteral("/files")), QStringList());
             EXPECT_EQ(entriesOf(elsewhere + QStringLiteral("/info")), QStringList());

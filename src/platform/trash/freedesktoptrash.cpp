@@ -35,12 +35,10 @@ using trashitem::splitParent;
 
 constexpr mode_t privateFolderMode = 0700;
 
-// A refusal of the Trash folder itself, not of the item.
-TrashError trashFolderError(int code)
+// A refusal of one of the Trash's own folders, not of the item.
+TrashError trashFolderError(int code, const QByteArray &folder)
 {
-    TrashError error{fileError(code)};
-    error.atTrash = true;
-    return error;
+    return platform::trashFolderError(code, QFile::decodeName(folder));
 }
 
 // Errors of the disk itself, not of a folder on it: whatever folder the
@@ -151,8 +149,9 @@ Result<Location, TrashError> trashFor(const TrashContext &context, const QByteAr
     const uint userId = context.environment.userId;
     const auto withFolders = [&](Location location) -> Result<Location, TrashError> {
         for (const char *folder : {"/files", "/info"}) {
-            if (int error = ensurePrivateFolder(fs, location.trashPath + folder, false, userId); error != 0)
-                return Failure<TrashError>{trashFolderError(error)};
+            const QByteArray path = location.trashPath + folder;
+            if (int error = ensurePrivateFolder(fs, path, false, userId); error != 0)
+                return Failure<TrashError>{trashFolderError(error, path)};
         }
         return location;
     };
@@ -172,10 +171,11 @@ Result<Location, TrashError> trashFor(const TrashContext &context, const QByteAr
             error = fs.status(nearest, true, nearestStatus);
         }
         if (error == 0 && nearestStatus.device == itemDevice) {
-            // Made private, as a desktop session would.
+            // Made private, as a desktop session would. A refusal on the
+            // way to the Trash names the Trash, which cannot be made.
             if ((error = fs.makePath(dataHome, privateFolderMode)) != 0
                 || (error = ensurePrivateFolder(fs, homeTrash, false, userId)) != 0)
-                return Failure<TrashError>{trashFolderError(error)};
+                return Failure<TrashError>{trashFolderError(error, homeTrash)};
             return withFolders(Location{homeTrash, QByteArray()});
         }
     }
@@ -213,7 +213,7 @@ Result<Location, TrashError> trashFor(const TrashContext &context, const QByteAr
         // Trash's place, a top folder we may not write) means this disk has
         // no Trash we would trust.
         if (diskRefusesWrites(error))
-            return Failure<TrashError>{trashFolderError(error)};
+            return Failure<TrashError>{trashFolderError(error, personal)};
         return Failure<TrashError>{trashError(EXDEV)};
     }
     return withFolders(Location{personal, top});
@@ -294,27 +294,32 @@ int refreshKnownNames(const TrashContext &context, OpenedTrash &trash)
 // none of the three through a link: what was found (or remembered) to be a
 // real folder of this user's may have been replaced since, and a link put in
 // its place must not lead the move elsewhere. A disk's own Trash must still
-// be the user's, as when it was found.
-int openTrashFolders(const TrashContext &context, const Location &location, DirectoryHandle &files,
-                     DirectoryHandle &info)
+// be the user's, as when it was found. A refusal names the folder it came
+// from.
+Result<void, TrashError> openTrashFolders(const TrashContext &context, const Location &location, DirectoryHandle &files,
+                                          DirectoryHandle &info)
 {
     const FileSystem &fs = context.fs;
+    const auto refused = [](int error, const QByteArray &folder) {
+        return Failure<TrashError>{trashFolderError(error, folder)};
+    };
     DirectoryHandle trashHandle;
     if (int error = fs.openDirectoryNoFollow(location.trashPath, trashHandle); error != 0)
-        return error;
+        return refused(error, location.trashPath);
     ScopedDirectory trashFolder(fs, trashHandle);
     FileStatus status;
     int error = fs.statusAt(trashFolder.handle(), ".", false, status);
     if (error == 0 && !location.topFolder.isEmpty() && status.ownerId != context.environment.userId)
         error = EPERM;
-    if (error == 0)
-        error = fs.openDirectoryAt(trashFolder.handle(), "files", files);
-    if (error == 0) {
-        error = fs.openDirectoryAt(trashFolder.handle(), "info", info);
-        if (error != 0)
-            fs.closeDirectory(files);
+    if (error != 0)
+        return refused(error, location.trashPath);
+    if ((error = fs.openDirectoryAt(trashFolder.handle(), "files", files)) != 0)
+        return refused(error, location.trashPath + "/files");
+    if ((error = fs.openDirectoryAt(trashFolder.handle(), "info", info)) != 0) {
+        fs.closeDirectory(files);
+        return refused(error, location.trashPath + "/info");
     }
-    return error;
+    return {};
 }
 
 // The Trash for the item's disk, opened once per call. It is found, and its
@@ -343,12 +348,12 @@ Result<OpenedTrash *, TrashError> openTrashFor(const TrashContext &context, std:
             location = *found;
             locations.insert(locationKey, {location->trashPath, location->topFolder});
         }
-        const int error = openTrashFolders(context, *location, filesHandle, infoHandle);
-        if (error == 0)
+        const auto openedFolders = openTrashFolders(context, *location, filesHandle, infoHandle);
+        if (openedFolders)
             break;
         locations.remove(locationKey);
-        if (!remembered || error != ENOENT || round > 0)
-            return Failure<TrashError>{trashFolderError(error)};
+        if (!remembered || openedFolders.error().code != ENOENT || round > 0)
+            return Failure<TrashError>{openedFolders.error()};
         location.reset();
     }
     OpenedTrash trash;
@@ -357,7 +362,7 @@ Result<OpenedTrash *, TrashError> openTrashFor(const TrashContext &context, std:
     trash.info = std::make_unique<ScopedDirectory>(context.fs, infoHandle);
     trash.known = &context.memory.trashes[location->trashPath];
     if (int error = refreshKnownNames(context, trash); error != 0)
-        return Failure<TrashError>{trashFolderError(error)};
+        return Failure<TrashError>{trashFolderError(error, location->trashPath + "/info")};
     return &opened.emplace(locationKey, std::move(trash)).first->second;
 }
 
@@ -413,7 +418,7 @@ Result<QByteArray, TrashError> writeRecord(const TrashContext &context, PendingM
             continue;
         }
         if (error != 0)
-            return Failure<TrashError>{trashFolderError(error)};
+            return Failure<TrashError>{trashFolderError(error, trash.location.trashPath + "/info")};
         move.record = std::make_unique<ScopedLockedFile>(context.fs, lock);
         return trashName;
     }

@@ -45,6 +45,32 @@ TrashError trashError(int code)
     }
 }
 
+TrashError trashFolderError(int code, const QString &folder)
+{
+    TrashError error;
+    switch (code) {
+    case ENOTDIR:
+    case ELOOP:
+        // Whatever stands there could lead the move elsewhere: a link to
+        // another disk, or to a folder someone else reads.
+        error = TrashError{{code, QString::fromUtf8("A link or a file stands in the way of the Trash folder “%1”. "
+                                                    "Tarnel does not use a Trash it cannot trust, so this item was "
+                                                    "left in place. Move it aside and the Trash will be made again.")
+                                      .arg(folder)}};
+        break;
+    case ENOENT:
+        error = TrashError{{code, QString::fromUtf8("The Trash folder “%1” was removed during the move, so this item "
+                                                    "was left in place. Try again.")
+                                      .arg(folder)}};
+        break;
+    default:
+        error = TrashError{fileError(code)};
+        break;
+    }
+    error.atTrash = true;
+    return error;
+}
+
 TrashBatchOperation oneMoveAtATime(TrashOperation operation)
 {
     return [operation = std::move(operation)](const QList<TrashRequest> &requests, const TrashMoveGate &mayMove) {

@@ -53,7 +53,8 @@ struct TrashRequest {
 // words or ours.
 struct TrashError : FileError {
     // The Trash folder refused, not the item: the user's text blames the
-    // Trash, since nothing about the item needs mending.
+    // Trash, since nothing about the item needs mending, and never says the
+    // item changed or went away (it was not looked at).
     bool atTrash = false;
     bool operator==(const TrashError &) const = default;
 };
@@ -64,6 +65,13 @@ struct TrashError : FileError {
 // put back), else the system's.
 // A check of an item made before the move refers to the same errors.
 TrashError trashError(int code);
+
+// The Trash's error for an errno value about one of its own folders
+// (`folder`, absolute), with `atTrash` set: its own sentence, naming the
+// folder, for a folder that is not a real folder (a link or a file in its
+// place or on its way: ENOTDIR, ELOOP) and for one removed during the move
+// (ENOENT), else the system's.
+TrashError trashFolderError(int code, const QString &folder);
 
 // The item's new place inside a Trash, when the platform reports one.
 using TrashResult = Result<std::optional<QString>, TrashError>;
