@@ -4,13 +4,13 @@
 
 #include "platform/platformtables.h"
 #include "platform/platformwords.h"
-#include "scan/foundfolder.h"
 #include "scan/projectscanner.h"
 #include "scan/systempathsscanner.h"
 #include "support/fakeexecutable.h"
 #include "support/fakehome.h"
 #include "support/faultyfilesystem.h"
 #include "support/qtprinting.h"
+#include "support/scannedplace.h"
 #include "support/scratchmount.h"
 #include "support/treebuilder.h"
 
@@ -49,8 +49,7 @@ ArtefactItem artefactAt(const QString &path)
     ArtefactItem item;
     item.id = QUuid::createUuid();
     item.path = path;
-    if (const auto found = foundFolderAt(platform::Files(platform::posixFileSystem()), path))
-        item.realPlace = found->place;
+    item.realPlace = tarnel::testing::scannedPlace(path);
     item.displayName = QFileInfo(path).fileName();
     item.ecosystem = EcosystemCategory::node;
     item.artefactType = ArtefactType::nodeModules;

@@ -4,8 +4,7 @@
 // for the tests that clean or ignore it: the store's and the unwired parts' fixtures alike.
 
 #include "model/artefactitem.h"
-#include "platform/files/files.h"
-#include "scan/foundfolder.h"
+#include "support/scannedplace.h"
 #include "support/treebuilder.h"
 
 #include <QFileInfo>
@@ -19,9 +18,7 @@ inline ArtefactItem folderItemIn(TreeBuilder &tree, const QString &relative, Saf
     ArtefactItem item;
     item.id = QUuid::createUuid();
     item.path = tree.path(relative);
-    // Where a scan would have seen it.
-    if (const auto found = foundFolderAt(platform::Files(platform::posixFileSystem()), item.path))
-        item.realPlace = found->place;
+    item.realPlace = scannedPlace(item.path);
     item.displayName = QFileInfo(item.path).fileName();
     item.ecosystem = EcosystemCategory::node;
     item.artefactType = ArtefactType::nodeModules;

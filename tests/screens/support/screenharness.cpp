@@ -6,6 +6,7 @@
 #include "config/settingsstore.h"
 #include "model/sampledata.h"
 #include "support/futurewait.h"
+#include "support/scannedplace.h"
 #include "widgets/apptheme.h"
 
 #include <QApplication>
@@ -103,6 +104,7 @@ ArtefactItem ScreenHarness::folderItem(const QString &relative, SafetyLevel leve
     ArtefactItem item;
     item.id = QUuid::createUuid();
     item.path = m_tree.path(relative);
+    item.realPlace = scannedPlace(item.path);
     item.displayName = QFileInfo(item.path).fileName();
     item.ecosystem = EcosystemCategory::node;
     item.artefactType = ArtefactType::nodeModules;
