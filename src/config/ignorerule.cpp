@@ -6,8 +6,8 @@
 #include "base/uuidtext.h"
 #include "config/ignorerule_p.h"
 #include "config/pathglob.h"
-#include "platform/files/datafolder.h"
 #include "platform/files/files.h"
+#include "platform/files/userfolders.h"
 
 #include <QDir>
 #include <QHashFunctions>

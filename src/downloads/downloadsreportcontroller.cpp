@@ -1,7 +1,7 @@
 #include "downloads/downloadsreportcontroller.h"
 
 #include "base/uuidtext.h"
-#include "platform/files/datafolder.h"
+#include "platform/files/userfolders.h"
 
 #include <QFuture>
 

@@ -1,6 +1,6 @@
 #include "platform/loginitem.h"
 
-#include "platform/files/datafolder.h"
+#include "platform/files/userfolders.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -28,7 +28,7 @@ bool isPlainDesktopFileName(const QString &name)
 
 QString autostartFolder()
 {
-    return configFolderPath() + QStringLiteral("/autostart");
+    return userConfigFolder() + QStringLiteral("/autostart");
 }
 
 // Reads the [Desktop Entry] group: nullopt when the file is not a desktop

@@ -66,8 +66,7 @@ const PlatformTables &macTables()
                 .crashReportsInHome = true,
                 .places =
                     {
-                        .cache = {"Library/Caches", nullptr},
-                        .data = {"Library/Application Support", nullptr},
+                        .userFolders = macUserFolders(),
                         .yarnCaches = {{{UserFolder::cache, "Yarn"}, {UserFolder::home, ".yarn/cache"}}},
                         .pnpmStores = {{UserFolder::home, ".pnpm-store"}},
                     },
@@ -117,8 +116,7 @@ const PlatformTables &linuxTables()
                 .crashReportsInHome = false,
                 .places =
                     {
-                        .cache = {".cache", "XDG_CACHE_HOME"},
-                        .data = {".local/share", "XDG_DATA_HOME"},
+                        .userFolders = linuxUserFolders(),
                         // Yarn 1 keeps its cache in the cache folder, Yarn 2
                         // and later keep their global cache in their own
                         // folder: two caches, often of one developer's, side

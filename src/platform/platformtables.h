@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/files/userfolders.h"
+
 #include <QList>
 #include <QRegularExpression>
 #include <QString>
@@ -50,20 +52,13 @@ struct ToolPlace {
     const char *path = "";
 };
 
-// Where the user's cache or data folder is: below the home folder, unless
-// the variable names another (the XDG Base Directory rules, which the tools
-// follow; null where the system has no such variable).
-struct UserFolderPlace {
-    const char *belowHome = "";
-    const char *variable = nullptr;
-};
-
 // Where the developer locations are that a system's tools keep in places of
 // their own. Every other location has one path on every system, inside the
 // home folder or the cache folder.
 struct DeveloperPlaces {
-    UserFolderPlace cache;
-    UserFolderPlace data;
+    // The system's own table (macUserFolders, linuxUserFolders): where the
+    // cache and data folders are that a ToolPlace can be inside.
+    UserFolderPlaces userFolders;
     // Yarn's global caches, each a list of the places it can be in: the
     // first of them that is there is that cache.
     QList<QList<ToolPlace>> yarnCaches;

@@ -2,8 +2,8 @@
 
 #include "base/paths.h"
 #include "base/uuidtext.h"
-#include "platform/files/datafolder.h"
 #include "platform/files/files.h"
+#include "platform/files/userfolders.h"
 #include "platform/platformwords.h"
 #include "scan/artefactrules.h"
 
@@ -380,7 +380,7 @@ QString SystemPathsScanner::placePath(const platform::ToolPlace &place) const
 
 QString SystemPathsScanner::userFolder(platform::UserFolder folder) const
 {
-    const platform::DeveloperPlaces &places = m_categories.places;
+    const platform::UserFolderPlaces &places = m_categories.places.userFolders;
     const platform::UserFolderPlace *where = nullptr;
     switch (folder) {
     case UserFolder::home:

@@ -2,6 +2,7 @@
 
 #include "base/digest.h"
 #include "platform/files/datafolder.h"
+#include "platform/files/userfolders.h"
 
 #include <QDeadlineTimer>
 #include <QDir>

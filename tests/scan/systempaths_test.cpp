@@ -44,7 +44,8 @@ const platform::DeveloperCategories &linuxCategories = platform::linuxTables().d
 QString cached(const char *name,
                const platform::DeveloperCategories &categories = platform::platformTables().developerCategories)
 {
-    return QString::fromUtf8(categories.places.cache.belowHome) + QLatin1Char('/') + QString::fromUtf8(name);
+    return QString::fromUtf8(categories.places.userFolders.cache.belowHome) + QLatin1Char('/')
+           + QString::fromUtf8(name);
 }
 
 // What an item shows and where it is, for comparing lists of items.

@@ -1,10 +1,9 @@
 #include "platform/trash/trash.h"
 
-#include "platform/files/datafolder.h"
+#include "platform/files/userfolders.h"
 #include "platform/trash/trashitem_p.h"
 
 #include <QDateTime>
-#include <QDir>
 #include <QFile>
 #include <QLocale>
 
@@ -643,8 +642,7 @@ TrashBatchResults moveInOrder(const TrashContext &context, const QList<TrashRequ
 TrashEnvironment TrashEnvironment::current()
 {
     TrashEnvironment environment;
-    environment.homeTrashPath = userFolderPath(platformTables().developerCategories.places.data, QDir::homePath())
-                                + QStringLiteral("/Trash");
+    environment.homeTrashPath = homeTrashFolder();
     environment.userId = ::getuid();
     environment.processId = qint64(::getpid());
     return environment;
