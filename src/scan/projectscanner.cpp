@@ -3,6 +3,7 @@
 #include "base/paths.h"
 #include "base/uuidtext.h"
 #include "platform/files/files.h"
+#include "platform/files/userfolders.h"
 #include "platform/trash/trash.h"
 #include "scan/foundfolder.h"
 #include "scan/readahead.h"

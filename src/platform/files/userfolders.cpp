@@ -80,7 +80,12 @@ QString userConfigFolder()
 
 QString homeTrashFolder()
 {
+#ifdef Q_OS_MACOS
+    // A Mac keeps it in the home itself.
+    return QDir::homePath() + QStringLiteral("/.Trash");
+#else
     return userDataFolder() + QStringLiteral("/Trash");
+#endif
 }
 
 std::optional<QString> downloadsFolderIn(const QByteArray &userDirs, const QString &homeFolder)

@@ -46,8 +46,8 @@ QString userFolderPath(const UserFolderPlace &place, const QString &homeFolder);
 // (userFolderPath) below the user's home folder.
 QString userDataFolder();
 QString userConfigFolder();
-// The home Trash: "Trash" in the data folder, as the freedesktop.org Trash
-// places it.
+// The home Trash, whether it exists or not: "Trash" in the data folder, as
+// the freedesktop.org Trash places it; ".Trash" in the home on a Mac.
 QString homeTrashFolder();
 
 // Where the user's Downloads folder is by the bytes of user-dirs.dirs: its

@@ -1,5 +1,6 @@
 #include "platform/trash/trash.h"
 
+#include "platform/files/userfolders.h"
 #include "platform/trash/trashitem_p.h"
 
 #include <QDateTime>
@@ -140,15 +141,6 @@ TrashBatchOperation systemTrashBatchOperation()
         const FreedesktopTrash trash(posixFileSystem(), TrashEnvironment::current(), systemClock(), programMemory());
         return trash.moveAllToTrash(requests, mayMove);
     };
-#endif
-}
-
-QString homeTrashFolder()
-{
-#ifdef Q_OS_MACOS
-    return QDir::homePath() + QStringLiteral("/.Trash");
-#else
-    return TrashEnvironment::current().homeTrashPath;
 #endif
 }
 

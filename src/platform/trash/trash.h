@@ -167,9 +167,6 @@ private:
 // batch at a time (sharing one memory).
 TrashOperation systemTrashOperation();
 TrashBatchOperation systemTrashBatchOperation();
-// The user's home Trash folder, where it would be whether it exists or not.
-QString homeTrashFolder();
-
 // Whether a folder of this name is a disk's Trash (".Trash" and
 // ".Trash-<uid>", of any user; ".Trashes" on a Mac). Only a disk's top
 // folder holds one by that name, so the name alone tells it.
