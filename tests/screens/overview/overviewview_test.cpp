@@ -775,9 +775,9 @@ TEST(OverviewView, TheIssueLinesStandAsAfterComingBackAndTheirRingClearOfTheText
     // Between the ring and the text, along each side clear of the corners:
     // nothing drawn, in every pixel of the grab (two a point at scale 2).
     const int ratio = int(focused.devicePixelRatio());
-    const int ring = int(orv::ORVRadius::focusRingWidth) * ratio;
+    const int ring = int(orv::ORVLineWidth::focusRing) * ratio;
     const int gap = orv::ORVSpacing::xxs * ratio;
-    const int corner = (int(orv::ORVRadius::sm) + int(orv::ORVRadius::focusRingWidth)) * ratio;
+    const int corner = (int(orv::ORVRadius::sm) + int(orv::ORVLineWidth::focusRing)) * ratio;
     // A grab shows the label over its palette's window colour.
     const QColor blank = line->palette().color(QPalette::Window);
     QStringList drawn;
