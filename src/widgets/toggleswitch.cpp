@@ -63,7 +63,7 @@ void ToggleSwitch::paintEvent(QPaintEvent *)
     painter.setBrush(isChecked() ? AppTheme::controlAccent() : AppTheme::cardFill());
     painter.drawRoundedRect(track, radius, radius);
 
-    const qreal ring = orv::ORVRadius::focusRingWidth;
+    const qreal ring = orv::ORVLineWidth::focusRing;
     if (orv::ORVStyle::showsFocusRing(*this)) {
         // The ring is the accent, as the track of a switch that is on: a
         // band of the window's colour inside the track's edge (up to the

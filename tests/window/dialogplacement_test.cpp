@@ -35,7 +35,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
+#include <memory>
 #include <optional>
 
 using namespace tarnel;
@@ -208,6 +210,50 @@ const Satellite satellites[] = {
     {"Support", u"supportAction"_s, u"support"_s, u"ORVSupportView.row.openSupport"_s},
 };
 
+// `opened`'s frame lies within its screen's area and stands centred over
+// `over`'s in each direction the area holds it, within `slack` pixels:
+// halving an odd difference leaves the centres a pixel apart, once for each
+// window placed over another on the way.
+::testing::AssertionResult centredOver(const QWidget &opened, const QWidget &over, int slack = 1)
+{
+    const QRect available = opened.screen()->availableGeometry();
+    const QRect frame = opened.frameGeometry();
+    const QRect under = over.frameGeometry();
+    const auto described = [](const QRect &r) {
+        return u"%1 x %2 at %3, %4"_s.arg(QString::number(r.width()), QString::number(r.height()),
+                                          QString::number(r.left()), QString::number(r.top()));
+    };
+    const auto placed = [&] { return QString(described(frame) + u" over "_s + described(under)).toStdString(); };
+    if (!available.contains(frame))
+        return ::testing::AssertionFailure() << placed() << ", outside the area";
+    if (frame.width() < available.width() && std::abs(frame.center().x() - under.center().x()) > slack)
+        return ::testing::AssertionFailure() << placed() << ", not centred across";
+    if (frame.height() < available.height() && std::abs(frame.center().y() - under.center().y()) > slack)
+        return ::testing::AssertionFailure() << placed() << ", not centred down";
+    return ::testing::AssertionSuccess();
+}
+
+// A main window shown and framed by the window manager.
+std::unique_ptr<ContentView> framedMainWindow()
+{
+    std::unique_ptr<ContentView> window = startApplication(makeWindowScreens());
+    window->show();
+    if (!QTest::qWaitFor([&] { return window->frameGeometry() != window->geometry(); }, kFramingWaitMs))
+        return nullptr;
+    return window;
+}
+
+// A window once shown and framed by the window manager; none if it never is.
+QWidget *framed(QWidget *window)
+{
+    if (!window
+        || !QTest::qWaitFor([window] { return window->isVisible() && window->frameGeometry() != window->geometry(); },
+                            kFramingWaitMs))
+        return nullptr;
+    QCoreApplication::processEvents();
+    return window;
+}
+
 // About and Support, opened from the main window's menu, stand centred over
 // the main window in each direction the screen's area holds them, and within
 // the area: at scale 2 on 1366 x 768, whose area holds them across but not
@@ -217,28 +263,49 @@ TEST(SatelliteWindows, OpenCentredOverTheMainWindowInEachDirectionTheAreaHoldsTh
 {
     orv::ORVMotion::setAnimationsEnabled(false);
     const tarnel::testing::FakeHome home;
-    const std::unique_ptr<ContentView> window = startApplication(makeWindowScreens());
-    window->show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->frameGeometry() != window->geometry(); }, kFramingWaitMs));
-    const QRect available = window->screen()->availableGeometry();
+    const std::unique_ptr<ContentView> window = framedMainWindow();
+    ASSERT_NE(window, nullptr);
     for (const Satellite &satellite : satellites) {
         SCOPED_TRACE(satellite.name);
         openFromHelpMenu(*window, satellite.actionName, false);
         QWidget *opened = framedSatellite(satellite.id);
         ASSERT_NE(opened, nullptr);
-        const QRect frame = opened->frameGeometry();
-        const QRect over = window->frameGeometry();
-        EXPECT_TRUE(available.contains(frame))
-            << frame.width() << " x " << frame.height() << " at " << frame.left() << ", " << frame.top();
-        // Halving an odd difference leaves the centres a pixel apart.
-        if (frame.width() < available.width()) {
-            EXPECT_NEAR(frame.center().x(), over.center().x(), 1) << "across, at " << frame.left();
-        }
-        if (frame.height() < available.height()) {
-            EXPECT_NEAR(frame.center().y(), over.center().y(), 1) << "down, at " << frame.top();
-        }
+        EXPECT_TRUE(centredOver(*opened, *window));
         closeSatellite(opened);
     }
+}
+
+// Ignore Rules, opened from Settings, and Add Ignore Rule, opened from it,
+// stand centred over the main window as About does: at scale 2 on
+// 1366 x 768 both stood at the screen's left edge, and Add Ignore Rule on
+// 1024 x 768 too, as a window with a parent was left to the window manager
+// and one the area cuts went to its corner. Run on the screens and scales
+// About is.
+TEST(IgnoreRulesSheets, OpenCentredOverTheMainWindowInEachDirectionTheAreaHoldsThem)
+{
+    orv::ORVMotion::setAnimationsEnabled(false);
+    const tarnel::testing::FakeHome home;
+    const std::unique_ptr<ContentView> window = framedMainWindow();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(window->store().scanActions().completeOnboarding());
+    window->store().navigation().setSelectedSection(AppSection::settings);
+    QCoreApplication::processEvents();
+    auto *settings = window->findChild<SettingsView *>();
+    ASSERT_NE(settings, nullptr);
+    settings->selectCategory(SettingsCategory::ignoreRules);
+    click(*settings, u"settings-manage-ignore-rules"_s);
+    QWidget *rules = framed(settings->ignoreRulesSheet());
+    ASSERT_NE(rules, nullptr);
+    EXPECT_TRUE(centredOver(*rules, *window)) << "Ignore Rules";
+
+    click(*rules, u"ignore-rules-add"_s);
+    QWidget *composer = framed(rules->findChild<IgnoreRuleComposer *>());
+    ASSERT_NE(composer, nullptr);
+    EXPECT_TRUE(centredOver(*composer, *rules)) << "Add Ignore Rule over Ignore Rules";
+    EXPECT_TRUE(centredOver(*composer, *window, 2)) << "Add Ignore Rule";
+    composer->close();
+    rules->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 // About and Support opened by a click show no ring, and the first Tab rings

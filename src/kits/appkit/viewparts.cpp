@@ -53,7 +53,7 @@ Hairline::Hairline(QWidget *parent) : QWidget(parent)
 void Hairline::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.fillRect(QRectF(0, 0, width(), ORVRadius::hairline), ORVColors::line);
+    painter.fillRect(QRectF(0, 0, width(), ORVLineWidth::hairline), ORVColors::line);
 }
 
 void passClicksThrough(QWidget *child)

@@ -82,8 +82,8 @@ void ORVHeritageIllustration::paintEvent(QPaintEvent *)
     painter.fillPath(tile, ORVColors::panel);
     // The overlay stroke is centred on the tile's outline; inset by half the
     // hairline so the widget's edge does not cut it.
-    const qreal half = ORVRadius::hairline / 2;
-    QPen pen(ORVColors::line, ORVRadius::hairline);
+    const qreal half = ORVLineWidth::hairline / 2;
+    QPen pen(ORVColors::line, ORVLineWidth::hairline);
     painter.strokePath(roundedPath(frame.adjusted(half, half, -half, -half), ORVRadius::md), pen);
     painter.setFont(sectionLabelFont());
     painter.setPen(ORVColors::textSecondary);

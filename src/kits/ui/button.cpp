@@ -266,7 +266,7 @@ void ORVButton::paintEvent(QPaintEvent *)
     painter.fillPath(shape, currentFillColor());
 
     if (m_variant == ORVButtonVariant::secondary) {
-        QPen border(ORVColors::line, ORVRadius::hairline);
+        QPen border(ORVColors::line, ORVLineWidth::hairline);
         border.setJoinStyle(Qt::MiterJoin);
         border.setCapStyle(Qt::FlatCap);
         painter.strokePath(shape, border);

@@ -123,7 +123,7 @@ void ORVCapsule::paintEvent(QPaintEvent *)
         strokeInside(painter, capsule, capsule.height() / 2, *m_style.border, kInsideLineStroke);
         return;
     }
-    QPen pen(*m_style.border, ORVRadius::hairline);
+    QPen pen(*m_style.border, ORVLineWidth::hairline);
     pen.setJoinStyle(Qt::MiterJoin);
     pen.setCapStyle(Qt::FlatCap);
     painter.setPen(pen);

@@ -94,7 +94,7 @@ void ORVCard::paintEvent(QPaintEvent *)
     const QRectF box = rect();
     painter.fillPath(roundedPath(box, ORVRadius::md), ORVColors::panel2);
     // The border is clipped with the card, so only its inner half shows.
-    strokeInside(painter, box, ORVRadius::md, borderColor(), ORVRadius::hairline);
+    strokeInside(painter, box, ORVRadius::md, borderColor(), ORVLineWidth::hairline);
 }
 
 } // namespace orv

@@ -41,7 +41,7 @@ void ORVListRow::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const qreal top = height() - kListRowSeparatorSpace;
-    painter.fillRect(QRectF(0, top, width(), ORVRadius::hairline), ORVColors::line);
+    painter.fillRect(QRectF(0, top, width(), ORVLineWidth::hairline), ORVColors::line);
 }
 
 } // namespace orv

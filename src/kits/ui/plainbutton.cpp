@@ -10,7 +10,7 @@
 
 namespace orv {
 
-static_assert(ORVPlainButton::labelInset >= ORVRadius::focusRingWidth + ORVSpacing::xxs,
+static_assert(ORVPlainButton::labelInset >= ORVLineWidth::focusRing + ORVSpacing::xxs,
               "the focus ring keeps a gap from the label");
 
 ORVPlainButton::ORVPlainButton(const QString &text, const QColor &color, QWidget *parent)

@@ -83,8 +83,7 @@ private:
 
 QRect availableAreaFor(const QWidget &window, const QWidget *over)
 {
-    const QWidget *parent = window.parentWidget();
-    const QScreen *screen = parent ? parent->window()->screen() : over ? over->screen() : window.screen();
+    const QScreen *screen = over ? over->screen() : window.screen();
     if (!screen)
         screen = QGuiApplication::primaryScreen();
     return screen ? screen->availableGeometry() : QRect();
@@ -104,8 +103,8 @@ void placeWithinArea(QWidget &window, const QRect &available, QSize preferred, Q
 void placeWithinScreen(QWidget &window, QSize preferred, const NeededHeight &needed, const QWidget *over)
 {
     window.ensurePolished();
-    // A window with a parent is the window system's to place over it.
-    const QWidget *overWindow = window.parentWidget() || !over ? nullptr : over->window();
+    const QWidget *opener = over ? over : window.parentWidget();
+    const QWidget *overWindow = opener ? opener->window() : nullptr;
     placeWithinArea(window, availableAreaFor(window, overWindow), preferred,
                     window.minimumSizeHint().expandedTo(window.minimumSize()), {}, needed,
                     overWindow ? std::optional<QRect>(overWindow->frameGeometry()) : std::nullopt);

@@ -31,18 +31,20 @@ void placeWithinArea(QWidget &window, const QRect &available, QSize preferred, Q
                      const PlacementGivingWay &givingWay = {}, const NeededHeight &needed = {},
                      const std::optional<QRect> &over = std::nullopt);
 
-// The same within the available area of the screen of its parent's window
-// (its own without a parent): at `preferred` where the area holds it with
-// its frame, the window system placing it; otherwise at the largest size the
-// area holds, at the area's corner. Its minimum (as set, or as its layout
-// asks) gives way to the area, so what the window holds scrolls where the
-// area is smaller. A window that knows what its contents `need` opens at
-// that where the area cannot hold `preferred` (firstWindowPlacement).
+// The same within the available area of a screen: at `preferred` where the
+// area holds it with its frame; otherwise at the largest size the area
+// holds. Its minimum (as set, or as its layout asks) gives way to the area,
+// so what the window holds scrolls where the area is smaller. A window that
+// knows what its contents `need` opens at that where the area cannot hold
+// `preferred` (firstWindowPlacement).
 //
-// A window of its own (no parent) opened from another window `over` opens
-// within the area of that window's screen, centred over it as far as the
-// area allows, also where the area cuts it, as the window system places a
-// dialog over its parent.
+// A window opened over another, the window `over` it was opened from or,
+// without one, its parent's window, opens within the area of that window's
+// screen, centred over it as far as the area allows, also where the area
+// cuts it: About over the main window, a sheet over the main window, a
+// dialog over the sheet that opened it. Only a window opened over none is
+// left to the window system on its own screen, or put in the area's corner
+// where the area cuts it.
 void placeWithinScreen(QWidget &window, QSize preferred, const NeededHeight &needed = {},
                        const QWidget *over = nullptr);
 

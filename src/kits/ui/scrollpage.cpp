@@ -40,8 +40,8 @@ constexpr char scrollPageProperty[] = "orvScrollPage";
 // Room kept around a control scrolled into view: its focus ring (drawn
 // around some controls' edge) and a little of what lies beyond.
 // (std::ceil is no constant expression for every compiler.)
-constexpr int ringWidthRoundedUp = int(ORVRadius::focusRingWidth)
-                                   + (ORVRadius::focusRingWidth > int(ORVRadius::focusRingWidth));
+constexpr int ringWidthRoundedUp = int(ORVLineWidth::focusRing)
+                                   + (ORVLineWidth::focusRing > int(ORVLineWidth::focusRing));
 constexpr int roomAroundControl = std::max<int>(ORVSpacing::lg, ringWidthRoundedUp);
 
 } // namespace

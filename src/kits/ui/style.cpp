@@ -99,14 +99,14 @@ namespace {
 
 void strokeRing(QPainter &painter, const QRectF &bounds, qreal radius, const QColor &color)
 {
-    const qreal inset = ORVRadius::focusRingWidth / 2;
+    const qreal inset = ORVLineWidth::focusRing / 2;
     const QRectF ring = bounds.adjusted(inset, inset, -inset, -inset);
     if (ring.isEmpty())
         return;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(color, ORVRadius::focusRingWidth));
+    painter.setPen(QPen(color, ORVLineWidth::focusRing));
     painter.drawRoundedRect(ring, radius, radius);
     painter.restore();
 }
@@ -131,7 +131,7 @@ bool ORVStyle::fillHidesFocusRing(const QColor &fill)
 void ORVStyle::drawFocusRingOnFill(QPainter &painter, const QRectF &bounds, qreal radius, const QColor &text)
 {
     // Inset by one ring's width, so the fill's own edge still frames it.
-    const qreal inset = ORVRadius::focusRingWidth;
+    const qreal inset = ORVLineWidth::focusRing;
     strokeRing(painter, bounds.adjusted(inset, inset, -inset, -inset), std::max<qreal>(0, radius - inset), text);
 }
 

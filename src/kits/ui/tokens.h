@@ -1,8 +1,8 @@
 #pragma once
 
-// The kit's design tokens: the dark palette, spacing, corner radii and motion.
-// Widgets name these tokens, never literals, so a change of the look is made
-// here once.
+// The kit's design tokens: the dark palette, spacing, corner radii, line
+// widths and motion. Widgets name these tokens, never literals, so a change
+// of the look is made here once.
 
 #include <QColor>
 #include <QEasingCurve>
@@ -107,16 +107,20 @@ struct ORVSpacing {
     static constexpr int xxxl = 48;
 };
 
-// Logical pixels. The hairline is the width of every thin border; the focus
-// ring's is the stroke drawn around the control the keyboard is on.
+// Logical pixels.
 struct ORVRadius {
     ORVRadius() = delete;
     static constexpr qreal sm = 4;
     static constexpr qreal md = 8;
     static constexpr qreal lg = 12;
     static constexpr qreal pill = 999;
-    static constexpr qreal hairline = 0.5;
-    static constexpr qreal focusRingWidth = 2;
+};
+
+// Widths of drawn lines, in logical pixels.
+struct ORVLineWidth {
+    ORVLineWidth() = delete;
+    static constexpr qreal hairline = 0.5; // every thin border and separator
+    static constexpr qreal focusRing = 2;  // around the control the keyboard is on
 };
 
 struct ORVMotion {

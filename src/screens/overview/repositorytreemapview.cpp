@@ -52,6 +52,10 @@ QString treemapTileKey(const RepositoryTreemapNode &node)
 constexpr qreal tileRadius = 8;
 // A segment's corners are square; the ring only softens them.
 constexpr qreal segmentRingRadius = 2;
+// The narrowest segment holds the focus ring's two sides with as much room
+// between them.
+static_assert(treemapSegmentMinimumWidth >= 4 * orv::ORVLineWidth::focusRing,
+              "a segment at the minimum width shows its focus ring");
 constexpr qreal segmentFillOpacity = 0.14;
 constexpr int hoverMilliseconds = 120;
 

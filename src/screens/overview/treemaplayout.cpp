@@ -290,21 +290,45 @@ QList<TreemapSliceSegment> treemapSliceSegments(const QList<RepositoryTreemapSli
         total += double(slice.bytes);
     total = std::max(total, 1.0);
 
+    // Classes too small to be seen are raised to the minimum, one by one,
+    // and the rest share what is left. Each raise leaves the others a
+    // smaller share, so a raised class stays raised; the rounds end when
+    // one raises none, after at most one per class. A bar that holds every
+    // class at the minimum always keeps one class unraised.
+    const double minimumSpan = treemapSegmentMinimumWidth + 1;
+    QList<bool> raised(slices.size(), false);
+    double freeWidth = barWidth;
+    double freeBytes = total;
+    if (barWidth >= double(slices.size()) * minimumSpan) {
+        for (bool raisedOne = true; raisedOne;) {
+            raisedOne = false;
+            for (qsizetype i = 0; i < slices.size(); ++i) {
+                if (raised[i] || freeWidth * double(slices[i].bytes) / freeBytes >= minimumSpan)
+                    continue;
+                raised[i] = true;
+                raisedOne = true;
+                freeWidth -= minimumSpan;
+                freeBytes = std::max(freeBytes - double(slices[i].bytes), 1.0);
+            }
+        }
+    }
+
     QList<TreemapSliceSegment> segments;
     segments.reserve(slices.size());
-    double before = 0;
-    for (const RepositoryTreemapSlice &slice : slices) {
+    double x = 0;
+    for (qsizetype i = 0; i < slices.size(); ++i) {
+        const RepositoryTreemapSlice &slice = slices[i];
         TreemapSliceSegment segment;
         segment.level = slice.level;
         segment.bytes = slice.bytes;
-        segment.span = barWidth * double(slice.bytes) / total;
-        segment.x = before * barWidth / total;
+        segment.span = raised[i] ? minimumSpan : freeWidth * double(slice.bytes) / freeBytes;
+        segment.x = x;
         segment.framedWidth = std::max(segment.span - 1, 0.0);
         segment.largeByteFont = segment.span >= 100;
         segment.showsClassName = segment.span >= 92;
         segment.horizontalPadding = segment.span >= 72 ? 12 : 4;
         segments.append(segment);
-        before += double(slice.bytes);
+        x += segment.span;
     }
     return segments;
 }

@@ -125,9 +125,19 @@ struct TreemapTileRules {
 
 TreemapTileRules treemapTileRules(const QSizeF &size, const RepositoryTreemapNode &node);
 
+// The narrowest a class of a slice bar is drawn: the keyboard stops on each
+// class, and the pointer can press it, so each is wide enough to be seen
+// and to hold the focus ring's two sides with room between them. A class
+// of a few kilobytes in a tile of gigabytes would otherwise be a stop of
+// no width, ringed nowhere.
+inline constexpr double treemapSegmentMinimumWidth = 8;
+
 // One class of a slice bar B points wide: it starts at `x`, spans `span`
 // (its share of B) and is drawn `framedWidth` = span − 1 wide so that a
-// 1-point gap follows it. The text rules compare with the span.
+// 1-point gap follows it. A class whose share would be drawn narrower than
+// treemapSegmentMinimumWidth is drawn that wide, and the others share what
+// is left by their bytes; a bar too narrow for every class at that width
+// keeps the plain shares. The text rules compare with the span.
 struct TreemapSliceSegment {
     SafetyLevel level = SafetyLevel::safe;
     qint64 bytes = 0;

@@ -228,7 +228,7 @@ TEST(ScrollPage, ATextFieldScrolledIntoViewShowsItsEdgeAndRingWhole)
     ASSERT_FALSE(shows(page.area, field));
     field->setFocus(Qt::TabFocusReason);
     ASSERT_TRUE(field->hasFocus());
-    EXPECT_TRUE(shows(page.area, field, int(ORVRadius::focusRingWidth)));
+    EXPECT_TRUE(shows(page.area, field, int(ORVLineWidth::focusRing)));
 }
 
 // A control taller than its page (a long list) clicked where it shows was
@@ -291,5 +291,5 @@ TEST(ScrollPage, ASatelliteWindowsHalfHiddenButtonClickedComesIntoViewWhole)
     QSignalSpy clicked(target, &QPushButton::clicked);
     clickThroughWindow(target, QPoint(target->width() / 2, target->height() / 4));
     EXPECT_EQ(clicked.count(), 1);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return shows(area, target, int(ORVRadius::focusRingWidth)); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shows(area, target, int(ORVLineWidth::focusRing)); }));
 }

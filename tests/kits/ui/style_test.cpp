@@ -139,8 +139,8 @@ TEST_F(FocusRing, LiesInsideTheControlWithItsCornersRoundedAsDesigned)
         {"combo box", comboBox(), 0, ORVRadius::sm + 1, accent},
         // On a fill of the accent the ring is in the title's colour, inside
         // the fill's edge, its corners as much tighter as it moved inwards.
-        {"push button filled with the accent", pushButton(accent), ORVRadius::focusRingWidth,
-         ORVRadius::sm + 1 - ORVRadius::focusRingWidth, title},
+        {"push button filled with the accent", pushButton(accent), ORVLineWidth::focusRing,
+         ORVRadius::sm + 1 - ORVLineWidth::focusRing, title},
         {"focus frame", focusFrame(), 0, ORVRadius::sm, accent},
     };
     constexpr int rasterTolerance = 6;

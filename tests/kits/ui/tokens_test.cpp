@@ -79,7 +79,7 @@ TEST(Tokens, SpacingAndRadiiGrowStepByStepOnTheTwoPointGrid)
             EXPECT_GT(spacing[i], spacing[i - 1]) << i;
         }
     }
-    const qreal radii[] = {ORVRadius::hairline, ORVRadius::sm, ORVRadius::md, ORVRadius::lg, ORVRadius::pill};
+    const qreal radii[] = {ORVRadius::sm, ORVRadius::md, ORVRadius::lg, ORVRadius::pill};
     for (std::size_t i = 1; i < std::size(radii); ++i)
         EXPECT_GT(radii[i], radii[i - 1]) << i;
     EXPECT_LT(ORVMotion::quickFade, ORVMotion::pageFade);

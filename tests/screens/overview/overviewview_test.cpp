@@ -775,9 +775,9 @@ TEST(OverviewView, TheIssueLinesStandAsAfterComingBackAndTheirRingClearOfTheText
     // Between the ring and the text, along each side clear of the corners:
     // nothing drawn, in every pixel of the grab (two a point at scale 2).
     const int ratio = int(focused.devicePixelRatio());
-    const int ring = int(orv::ORVRadius::focusRingWidth) * ratio;
+    const int ring = int(orv::ORVLineWidth::focusRing) * ratio;
     const int gap = orv::ORVSpacing::xxs * ratio;
-    const int corner = (int(orv::ORVRadius::sm) + int(orv::ORVRadius::focusRingWidth)) * ratio;
+    const int corner = (int(orv::ORVRadius::sm) + int(orv::ORVLineWidth::focusRing)) * ratio;
     // A grab shows the label over its palette's window colour.
     const QColor blank = line->palette().color(QPalette::Window);
     QStringList drawn;
@@ -1025,6 +1025,50 @@ TEST(OverviewView, KeyboardReachesChipsPickersTilesAndSegments)
     QTest::keyClick(tile->segments().first(), Qt::Key_Space);
     ASSERT_TRUE(store.navigation().reviewFocus());
     EXPECT_EQ(store.navigation().reviewFocus()->safetyLevel, SafetyLevel::safe);
+}
+
+// A class of a few kilobytes in a tile of megabytes (api-server's 28.7 kB
+// safe part of 25 MB, here at a tenth of the size) was a Tab stop under a
+// pixel wide, ringed nowhere, and nowhere for the pointer to press. Every
+// stop of the treemap's walk shows its ring, and the pointer finds each
+// segment where it is drawn and opens its class.
+TEST(OverviewView, EveryStopOfTheTreemapsWalkShowsItsRingAndThePointerFindsEachSegment)
+{
+    OverviewFixture screen;
+    screen.show(ScreenHarness::resultOf(
+        {screen.harness.folderItem(QStringLiteral("api-server/node_modules"), SafetyLevel::safe, 2'870),
+         screen.harness.folderItem(QStringLiteral("api-server/target"), SafetyLevel::rebuildableButCostly, 2'500'000),
+         screen.harness.folderItem(QStringLiteral("web/node_modules"), SafetyLevel::safe, 900'000)}));
+    auto *map = shown<RepositoryTreemapMap>(screen.view.get(), QStringLiteral("repository-treemap"));
+    ASSERT_TRUE(map);
+    QList<QWidget *> expected;
+    for (RepositoryTreemapTile *tile : map->tiles()) {
+        expected.append(tile->header());
+        for (RepositoryTreemapSegment *segment : tile->segments())
+            expected.append(segment);
+    }
+    ASSERT_EQ(expected.size(), 5) << "two headers and three classes";
+
+    QList<QWidget *> stops;
+    for (QWidget *reached : tabOrder(screen.view.get())) {
+        if (map->isAncestorOf(reached))
+            stops.append(reached);
+    }
+    EXPECT_EQ(objectNames(stops), objectNames(expected));
+    expectPlainFocusRings(stops);
+
+    AppStore &store = screen.harness.store();
+    for (RepositoryTreemapTile *tile : map->tiles()) {
+        for (RepositoryTreemapSegment *segment : tile->segments()) {
+            SCOPED_TRACE(rawValue(segment->segment().level).toStdString());
+            const QPoint centre = segment->geometry().center();
+            QWidget *pressed = tile->childAt(centre);
+            ASSERT_EQ(pressed, segment);
+            QTest::mouseClick(pressed, Qt::LeftButton, {}, pressed->mapFrom(tile, centre));
+            ASSERT_TRUE(store.navigation().reviewFocus());
+            EXPECT_EQ(store.navigation().reviewFocus()->safetyLevel, segment->segment().level);
+        }
+    }
 }
 
 // Every state of the Overview keeps its geometry at the smallest, the

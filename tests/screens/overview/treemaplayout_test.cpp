@@ -284,6 +284,64 @@ TEST(TreemapSliceSegments, PositionsWidthsAndTextThresholds)
     }
 }
 
+// A class too small to be seen would be a keyboard stop ringed nowhere and
+// a place no pointer finds: it is drawn at the minimum width and the others
+// share what is left by their bytes, in the classes' order, filling the bar.
+TEST(TreemapSliceSegments, AClassNarrowerThanTheMinimumIsDrawnAtItAndTheOthersShareTheRest)
+{
+    static_assert(treemapSegmentMinimumWidth == 8, "the cases' bytes give shares of about 9 points");
+    // Drawn at the minimum, with the point of gap that follows it.
+    constexpr double span = treemapSegmentMinimumWidth + 1;
+    using L = SafetyLevel;
+    const struct {
+        const char *name;
+        double barWidth;
+        QList<RepositoryTreemapSlice> slices;
+        QList<double> spans;
+    } cases[] = {
+        // 9 points by its share: drawn 8 wide.
+        {"exactly the minimum", 100 * span, {{L::safe, 1}, {L::reviewFirst, 99}}, {span, 99 * span}},
+        // 8.9 points by its share.
+        {"a tenth of a point under the minimum", 100 * span, {{L::safe, 89}, {L::reviewFirst, 8911}}, {span, 99 * span}},
+        {"a few kilobytes beside megabytes",
+         600,
+         {{L::safe, 28'700}, {L::rebuildableButCostly, 25'000'000}},
+         {span, 600 - span}},
+        {"in the middle, its neighbours keeping their order",
+         200,
+         {{L::safe, 500}, {L::rebuildableButCostly, 1}, {L::protected_, 499}},
+         {500 * (200 - span) / 999, span, 499 * (200 - span) / 999}},
+        {"a raise that leaves the next one under the minimum",
+         100,
+         {{L::safe, 5}, {L::rebuildableButCostly, 9}, {L::reviewFirst, 86}},
+         {span, span, 100 - 2 * span}},
+        {"exactly as wide as every class at the minimum",
+         3 * span,
+         {{L::safe, 1}, {L::reviewFirst, 1}, {L::protected_, 25}},
+         {span, span, span}},
+        {"a point narrower: the plain shares",
+         3 * span - 1,
+         {{L::safe, 1}, {L::reviewFirst, 1}, {L::protected_, 24}},
+         {(3 * span - 1) / 26, (3 * span - 1) / 26, 24 * (3 * span - 1) / 26}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QList<TreemapSliceSegment> segments = treemapSliceSegments(c.slices, c.barWidth);
+        ASSERT_EQ(segments.size(), c.spans.size());
+        double x = 0;
+        for (qsizetype i = 0; i < segments.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(segments[i].level, c.slices[i].level);
+            EXPECT_EQ(segments[i].bytes, c.slices[i].bytes);
+            EXPECT_NEAR(segments[i].x, x, 1e-9);
+            EXPECT_NEAR(segments[i].span, c.spans[i], 1e-9);
+            EXPECT_NEAR(segments[i].framedWidth, c.spans[i] - 1, 1e-9);
+            x += c.spans[i];
+        }
+        EXPECT_NEAR(x, c.barWidth, 1e-9);
+    }
+}
+
 TEST(TreemapTexts, HelpAndAccessibility)
 {
     const RepositoryTreemapNode node{{projectCard(QStringLiteral("shop"), 1500)}, {}};
