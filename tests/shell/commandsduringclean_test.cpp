@@ -17,6 +17,7 @@
 #include "support/futurewait.h"
 #include "support/heldtrash.h"
 #include "support/recordingworkspace.h"
+#include "support/scannedplace.h"
 #include "support/scriptedscanengine.h"
 #include "support/treebuilder.h"
 
@@ -69,6 +70,7 @@ protected:
         ArtefactItem item;
         item.id = QUuid::createUuid();
         item.path = tree.path(project + u"/node_modules"_s);
+        item.realPlace = tarnel::testing::scannedPlace(item.path);
         item.displayName = u"node_modules"_s;
         item.ecosystem = EcosystemCategory::node;
         item.artefactType = ArtefactType::nodeModules;
