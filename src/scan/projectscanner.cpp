@@ -15,6 +15,7 @@
 #include <QThreadPool>
 
 #include <algorithm>
+#include <cerrno>
 #include <memory>
 #include <vector>
 
@@ -159,7 +160,20 @@ ProjectScanner::Discovery ProjectScanner::discover(const QStringList &roots, con
         if (state.rootsMayNest && (state.artefactPaths.contains(root) || state.isInsideListedArtefact(root)))
             continue;
         Folder folder;
-        if (const auto real = files.resolvedPath(root)) {
+        const auto real = files.resolvedPath(root);
+        if (!real && real.error().code != ENOENT && real.error().code != ENOTDIR) {
+            // The folder is there, but where it really lies cannot be told,
+            // so nothing in it could be cleaned: the scan says why. (One
+            // that is not there is said by its listing.)
+            ScanIssue issue;
+            issue.id = newUuid();
+            issue.path = root;
+            issue.kind = ScanIssue::Kind::unreadableRoot;
+            issue.message = qt_error_string(real.error().code);
+            state.discovery.issues.append(issue);
+            continue;
+        }
+        if (real) {
             if (platform::liesInTrash(*real, state.homeTrash))
                 continue;
             folder.realPath = *real;

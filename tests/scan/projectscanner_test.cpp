@@ -471,12 +471,8 @@ TEST(ProjectScanner, EveryArtefactKeepsWhereItReallyLies)
          true,
          QStringLiteral("linked"),
          {{shop, realShop}, {plain, realPlain}}},
-        // A link below says where it leads whatever lies above it.
-        {"the chosen folder cannot be resolved",
-         "chosen",
-         true,
-         QStringLiteral("."),
-         {{shop, realShop}, {web, realWeb}}},
+        // Nothing in it could be cleaned: the scan says why instead.
+        {"the chosen folder cannot be resolved", "chosen", true, QStringLiteral("."), {}},
         {"nothing is resolved below the chosen folder but at links",
          "root",
          true,
@@ -504,6 +500,14 @@ TEST(ProjectScanner, EveryArtefactKeepsWhereItReallyLies)
             }
         }
         EXPECT_EQ(found, c.found);
+        if (c.unresolvable == u'.') {
+            ASSERT_EQ(discovery.issues.size(), 1);
+            EXPECT_EQ(discovery.issues.first().path, chosen);
+            EXPECT_EQ(discovery.issues.first().kind, ScanIssue::Kind::unreadableRoot);
+            EXPECT_EQ(discovery.issues.first().message, qt_error_string(EIO));
+        } else {
+            EXPECT_TRUE(discovery.issues.isEmpty());
+        }
     }
 }
 
