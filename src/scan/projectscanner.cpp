@@ -27,6 +27,16 @@ using platform::FileStatus;
 
 constexpr int progressInterval = 64;
 
+ScanIssue issueAt(const QString &path, ScanIssue::Kind kind, const QString &message)
+{
+    ScanIssue issue;
+    issue.id = newUuid();
+    issue.path = path;
+    issue.kind = kind;
+    issue.message = message;
+    return issue;
+}
+
 } // namespace
 
 struct ProjectScanner::WalkState {
@@ -165,12 +175,8 @@ ProjectScanner::Discovery ProjectScanner::discover(const QStringList &roots, con
             // The folder is there, but where it really lies cannot be told,
             // so nothing in it could be cleaned: the scan says why. (One
             // that is not there is said by its listing.)
-            ScanIssue issue;
-            issue.id = newUuid();
-            issue.path = root;
-            issue.kind = ScanIssue::Kind::unreadableRoot;
-            issue.message = qt_error_string(real.error().code);
-            state.discovery.issues.append(issue);
+            state.discovery.issues.append(
+                issueAt(root, ScanIssue::Kind::unreadableRoot, qt_error_string(real.error().code)));
             continue;
         }
         if (real) {
@@ -220,12 +226,10 @@ bool ProjectScanner::enter(ReadAhead &reader, Folder &folder, WalkState &state) 
 
     // A folder that cannot be listed is no project.
     if (listing.error != 0) {
-        ScanIssue issue;
-        issue.id = newUuid();
-        issue.path = QFile::decodeName(path);
-        issue.kind = folder.depth == 0 ? ScanIssue::Kind::unreadableRoot : ScanIssue::Kind::unreadableDirectory;
-        issue.message = qt_error_string(listing.error);
-        state.discovery.issues.append(issue);
+        state.discovery.issues.append(
+            issueAt(QFile::decodeName(path),
+                    folder.depth == 0 ? ScanIssue::Kind::unreadableRoot : ScanIssue::Kind::unreadableDirectory,
+                    qt_error_string(listing.error)));
         return false;
     }
 
@@ -236,12 +240,8 @@ bool ProjectScanner::enter(ReadAhead &reader, Folder &folder, WalkState &state) 
         QStringList shown;
         for (const QByteArray &name : std::as_const(names))
             shown.append(platform::escapedNameText(name));
-        ScanIssue issue;
-        issue.id = newUuid();
-        issue.path = QFile::decodeName(path);
-        issue.kind = ScanIssue::Kind::unreadableDirectory;
-        issue.message = scantext::undecodableFoldersMessage(shown);
-        state.discovery.issues.append(issue);
+        state.discovery.issues.append(issueAt(QFile::decodeName(path), ScanIssue::Kind::unreadableDirectory,
+                                              scantext::undecodableFoldersMessage(shown)));
     }
     return true;
 }
