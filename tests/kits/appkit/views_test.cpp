@@ -436,3 +436,16 @@ TEST_F(Views, BrandingIconNameIsLookedUpAmongResourcesOnlyNeverAsAPath)
         EXPECT_TRUE(appkit::resourceImageNamed(name).isNull()) << name.toStdString();
     EXPECT_TRUE(appkit::resourceImageNamed(QStringLiteral("no-such-icon")).isNull());
 }
+
+// The separator between a settings pane's sections: a line of the line
+// colour across its whole width, in its one row.
+TEST(ViewParts, AHairlineDrawsTheLineColourAcrossItsRow)
+{
+    appkit::Hairline line;
+    line.resize(40, 1);
+    const QImage image = renderOn(&line, Qt::white);
+    for (const int x : {0, 20, 39}) {
+        SCOPED_TRACE(x);
+        EXPECT_GT(colorDistance(pixel(image, QPoint(x, 0)), Qt::white), colorDistance(ORVColors::line, Qt::white) / 4);
+    }
+}

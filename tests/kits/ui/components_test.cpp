@@ -552,7 +552,12 @@ TEST_F(BrandViews, HeritageTileWithoutAnIllustrationAndTheImageFittedWithOne)
     ORVHeritageIllustration tile(80);
     EXPECT_TRUE(tile.showsPlaceholder());
     EXPECT_EQ(tile.size(), QSize(80, 80));
-    EXPECT_COLOR_NEAR(pixel(renderOn(&tile, Qt::white), QPoint(10, 10)), ORVColors::panel, 1);
+    const QImage placeholder = renderOn(&tile, Qt::white);
+    EXPECT_COLOR_NEAR(pixel(placeholder, QPoint(10, 10)), ORVColors::panel, 1);
+    // Its border is stroked inside the tile along the straight top edge,
+    // where the widget's edge would cut a stroke centred on it.
+    EXPECT_GT(colorDistance(pixel(placeholder, QPoint(40, 0)), ORVColors::panel),
+              colorDistance(ORVColors::line, ORVColors::panel) / 4);
 
     ORVBrandPack pack = ORVBrandPack::placeholder();
     QImage image(40, 20, QImage::Format_RGB32);
