@@ -126,13 +126,9 @@ Result<CleanItemResults, TarnelCleanRefusalReason> TrashCleaner::cleanItems(
 
     QList<platform::TrashRequest> requests;
     std::vector<size_t> requested;
-    platform::OpenPathBelow folders(m_fs);
     const auto moveRequested = [&] {
         if (requests.isEmpty())
             return;
-        // What the checks opened is let go before the moves: the Trash
-        // opens every path again, and the next batch starts afresh.
-        folders.close();
         const platform::TrashBatchResults moved = m_trashBatchOperation(requests, mayMove);
         for (qsizetype index = 0; index < requests.size(); ++index) {
             const bool tried = index < moved.size() && moved[index].has_value();
@@ -147,7 +143,7 @@ Result<CleanItemResults, TarnelCleanRefusalReason> TrashCleaner::cleanItems(
             continue;
         }
         platform::TrashRequest request;
-        if (std::optional<CleanItemOutcome> stays = check(items[qsizetype(index)], folders, request)) {
+        if (std::optional<CleanItemOutcome> stays = check(items[qsizetype(index)], request)) {
             outcomes[index] = std::move(*stays);
             continue;
         }
@@ -168,12 +164,7 @@ Result<CleanItemResults, TarnelCleanRefusalReason> TrashCleaner::cleanItems(
 CleanItemResult TrashCleaner::cleanItem(const ArtefactItem &item) const
 {
     platform::TrashRequest request;
-    std::optional<CleanItemOutcome> stays;
-    {
-        platform::OpenPathBelow folders(m_fs);
-        stays = check(item, folders, request);
-    }
-    if (stays)
+    if (std::optional<CleanItemOutcome> stays = check(item, request))
         return cleanItemResult(item, std::move(*stays));
     const platform::TrashBatchResults moved = m_trashBatchOperation({request}, {});
     if (moved.isEmpty() || !moved.constFirst())
@@ -181,8 +172,7 @@ CleanItemResult TrashCleaner::cleanItem(const ArtefactItem &item) const
     return cleanItemResult(item, outcomeOfMove(*moved.constFirst()));
 }
 
-std::optional<CleanItemOutcome> TrashCleaner::check(const ArtefactItem &item, platform::OpenPathBelow &folders,
-                                                    platform::TrashRequest &request) const
+std::optional<CleanItemOutcome> TrashCleaner::check(const ArtefactItem &item, platform::TrashRequest &request) const
 {
     if (item.isDockerObject())
         return CleanItemOutcome::skippedProtected(cleantext::dockerObject());
@@ -208,26 +198,26 @@ std::optional<CleanItemOutcome> TrashCleaner::check(const ArtefactItem &item, pl
         return CleanItemOutcome::failed(trashFailureReason(platform::trashError(error)));
     };
 
-    // The real place has no link on it, so every folder on the way is opened
-    // without following one: a link put anywhere there since the scan is a
-    // change, and nothing moves. The item is looked at through its opened
-    // parent and must be the very folder the scan saw; the move is told that
-    // folder, and the Trash checks the whole way once more right before it.
-    // The folders the last item's path shares with this one are not opened
-    // again.
-    const platform::DirectoryHandle *parent = nullptr;
-    if (const int opened = folders.open(QByteArrayLiteral("/"), parentPath, parent); opened != 0)
-        return failedWith(opened);
+    // The real place has no link on it, so its folder is opened the one
+    // way the Trash opens it too, from "/" following none: a link put
+    // anywhere there since the scan is a change, and nothing moves. The
+    // item is looked at through that folder and must be the very folder the
+    // scan saw; the move is told that folder, and the Trash checks the whole
+    // way once more right before it.
+    platform::DirectoryHandle opened;
+    if (const int error = m_fs.openRealFolder(parentPath, opened); error != 0)
+        return failedWith(error);
+    platform::ScopedDirectory parent(m_fs, std::move(opened));
 
     platform::FileStatus own;
-    if (int error = m_fs.statusAt(*parent, name.constData(), false, own); error != 0)
+    if (int error = m_fs.statusAt(parent.handle(), name.constData(), false, own); error != 0)
         return failedWith(error);
     if (own.type == platform::EntryType::symlink) {
         // The scan found no link here: one now stands in the item's place,
         // and a link is never moved in place of an artefact. One that leads
         // nowhere counts as gone.
         platform::FileStatus target;
-        const int error = m_fs.statusAt(*parent, name.constData(), true, target);
+        const int error = m_fs.statusAt(parent.handle(), name.constData(), true, target);
         if (error == ENOENT || error == ENOTDIR || error == ELOOP)
             return CleanItemOutcome::failed(cleantext::itemGone());
         if (error != 0)
@@ -240,7 +230,7 @@ std::optional<CleanItemOutcome> TrashCleaner::check(const ArtefactItem &item, pl
         && changedSinceScan(*item.lastModified, own.modified))
         return CleanItemOutcome::failed(cleantext::itemChanged());
 
-    request = platform::TrashRequest{place.path, place.identity, QStringLiteral("/")};
+    request = platform::TrashRequest{place.path, place.identity};
     return std::nullopt;
 }
 

@@ -53,10 +53,8 @@ public:
 
 private:
     // The cleaner's own checks: the outcome of an item that stays where it
-    // is, or nothing and the request that moves it. `folders` keeps the
-    // folders of the last item's path open for the next.
-    std::optional<CleanItemOutcome> check(const ArtefactItem &item, platform::OpenPathBelow &folders,
-                                          platform::TrashRequest &request) const;
+    // is, or nothing and the request that moves it.
+    std::optional<CleanItemOutcome> check(const ArtefactItem &item, platform::TrashRequest &request) const;
 
     const platform::FileSystem &m_fs;
     platform::TrashBatchOperation m_trashBatchOperation;

@@ -9,6 +9,7 @@
 #include "support/fakeexecutable.h"
 #include "support/fakehome.h"
 #include "support/faultyfilesystem.h"
+#include "support/otheruser.h"
 #include "support/qtprinting.h"
 #include "support/scannedplace.h"
 #include "support/scratchmount.h"
@@ -19,6 +20,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -29,6 +31,7 @@
 #include <cerrno>
 #include <cstring>
 #include <iostream>
+#include <optional>
 #include <thread>
 
 #include <sys/stat.h>
@@ -314,7 +317,6 @@ TEST_F(TrashCleanerTest, AnItemIsMovedAtItsRealPlaceWithNoLinkFollowedOnTheWay)
     EXPECT_EQ(result.outcome.kind, CleanItemOutcome::Kind::movedToTrash);
     ASSERT_EQ(trash.requests.size(), 1);
     EXPECT_EQ(trash.requests[0].path, tree.path(QStringLiteral("real/shop/node_modules")));
-    EXPECT_EQ(trash.requests[0].root, QStringLiteral("/"));
     EXPECT_EQ(trash.requests[0].expectedIdentity, item.realPlace->identity);
 }
 
@@ -515,44 +517,6 @@ TEST_F(TrashCleanerTest, ItemsGoToTheTrashInBatchesAndTheAuthorisationIsAskedBef
     }
 }
 
-TEST_F(TrashCleanerTest, TheChecksOpenTheFoldersThatItemsInARowShareOnce)
-{
-    const QStringList artefacts{QStringLiteral("work/repo/p0/a"), QStringLiteral("work/repo/p0/b"),
-                                QStringLiteral("work/repo/p1/a"), QStringLiteral("work/repo/p1/b")};
-    QList<ArtefactItem> items;
-    for (const QString &artefact : artefacts) {
-        tree.folder(artefact);
-        items.append(artefactAt(tree.path(artefact)));
-    }
-    FaultyFileSystem counting;
-    QList<platform::TrashRequest> handed;
-    const platform::TrashBatchOperation batch = [&](const QList<platform::TrashRequest> &requests,
-                                                    const platform::TrashMoveGate &) {
-        handed += requests;
-        platform::TrashBatchResults results(requests.size());
-        for (qsizetype i = 0; i < requests.size(); ++i)
-            results[i].emplace(std::optional<QString>(requests[i].path));
-        return results;
-    };
-
-    const auto results = TrashCleaner(counting, batch).cleanItems(items, true, {});
-
-    ASSERT_TRUE(results);
-    for (const CleanItemResult &result : *results)
-        EXPECT_EQ(result.outcome.kind, CleanItemOutcome::Kind::movedToTrash);
-    // "/" and every folder down to "work", then "repo", "p0" and "p1": each
-    // once, not once per item.
-    const qsizetype foldersToWork = tree.path(QStringLiteral("work")).split(u'/', Qt::SkipEmptyParts).size();
-    EXPECT_EQ(counting.openCount(), 1 + foldersToWork + 3);
-    ASSERT_EQ(handed.size(), artefacts.size());
-    for (qsizetype i = 0; i < handed.size(); ++i) {
-        platform::FileStatus status;
-        ASSERT_EQ(platform::posixFileSystem().status(QFile::encodeName(items[i].path), false, status), 0);
-        EXPECT_EQ(handed[i].path, items[i].path);
-        EXPECT_EQ(handed[i].expectedIdentity, (platform::FileIdentity{status.device, status.inode}));
-    }
-}
-
 namespace {
 
 // The real file system, which calls `beforeStatus` with the path of each
@@ -572,10 +536,9 @@ public:
 
 } // namespace
 
-// The checks of the second item reuse the folders opened for the first; the
-// Trash opens the whole path again right before each move. A folder the two
-// share that changes between their checks moves nothing, and each item gets
-// the reason a fresh look at that folder gives.
+// The Trash opens the whole way again right before each move: a folder two
+// items share that changes after the first item's checks moves nothing, and
+// each item gets the reason a fresh look at that folder gives.
 TEST_F(TrashCleanerTest, AFolderThatChangesBetweenTheChecksOfItemsSharingItMovesNothingAndGivesItsOwnReason)
 {
     const QString changed = cleantext::itemChanged();
@@ -1186,4 +1149,56 @@ TEST(SimulatorCleaner, AHungToolEndsWhenTheOwnerCancels)
     EXPECT_LT(timer.elapsed(), 10'000);
     ASSERT_TRUE(result);
     EXPECT_EQ(result->outcome.kind, CleanItemOutcome::Kind::failed);
+}
+
+// Passing through a folder needs only its search permission. A root-owned
+// folder of mode 0711 above the projects ("/srv/work"), or above the homes
+// (to hide the list of users), let the scan list a user's items and then
+// every clean keep them as "Permission was denied": the clean opened every
+// folder on the way to read it.
+TEST(OrdinaryUser, AFolderTheUserMayPassThroughButNotListStopsNeitherTheCleanNorTheTrash)
+{
+    const std::optional<tarnel::testing::OtherUser> user = tarnel::testing::otherUser();
+    if (!user)
+        GTEST_SKIP() << "no second user can be made here (root is needed), and root passes every permission check";
+    const QStringList items{QStringLiteral("srv/work/me/shop/node_modules"),
+                            QStringLiteral("homes/me/code/web/node_modules")};
+    for (const char *mode : {"one-call", "folder-by-folder"}) {
+        SCOPED_TRACE(mode);
+        QTemporaryDir top;
+        const QString root = QFileInfo(top.path()).canonicalFilePath();
+        TreeBuilder built(root);
+        built.file(items[0] + QStringLiteral("/a.js"), 3)
+            .file(items[1] + QStringLiteral("/b/c.js"), 4)
+            .folder(QStringLiteral("homes/me/.local/share"));
+        for (const char *passable : {"", "srv", "srv/work", "homes"})
+            ASSERT_EQ(::chmod(QFile::encodeName(built.path(QString::fromLatin1(passable))).constData(), 0711), 0);
+        ASSERT_TRUE(tarnel::testing::giveTo(built.path(QStringLiteral("srv/work/me")), *user));
+        ASSERT_TRUE(tarnel::testing::giveTo(built.path(QStringLiteral("homes/me")), *user));
+        const QString homeTrash = built.path(QStringLiteral("homes/me/.local/share/Trash"));
+        QList<QStringList> before;
+        for (const QString &item : items)
+            before.append(entriesBelow(built.path(item)));
+
+        QProcess child;
+        tarnel::testing::runAs(child, *user);
+        child.start(QStringLiteral(TARNEL_CLEAN_CHILD),
+                    {QStringLiteral("scan-and-clean"), homeTrash, QString::fromLatin1(mode),
+                     built.path(QStringLiteral("srv/work/me")), built.path(QStringLiteral("homes/me/code"))});
+        ASSERT_TRUE(child.waitForFinished(60000));
+        ASSERT_EQ(child.exitCode(), 0) << child.readAllStandardError().toStdString();
+        const QStringList lines = QString::fromUtf8(child.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+
+        ASSERT_EQ(lines.size(), items.size()) << qPrintable(lines.join(u'\n'));
+        for (qsizetype i = 0; i < items.size(); ++i) {
+            SCOPED_TRACE(qPrintable(items[i]));
+            const QString prefix = QStringLiteral("moved ") + built.path(items[i]) + QStringLiteral(" -> ");
+            ASSERT_TRUE(lines[i].startsWith(prefix)) << qPrintable(lines[i]);
+            const QString trashed = lines[i].mid(prefix.size());
+            EXPECT_TRUE(trashed.startsWith(homeTrash + QStringLiteral("/files/"))) << qPrintable(trashed);
+            EXPECT_FALSE(QFileInfo::exists(built.path(items[i])));
+            EXPECT_EQ(restoreByItsRecord(trashed, homeTrash), built.path(items[i]));
+            EXPECT_EQ(entriesBelow(built.path(items[i])), before[i]);
+        }
+    }
 }

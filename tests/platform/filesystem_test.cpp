@@ -236,10 +236,9 @@ int openDescriptorCount()
 
 } // namespace
 
-// The system's one-call open, the walk one folder at a time, and the kept
-// folders of a path reused for the next give the same answers, and leave no
-// folder open behind them.
-TEST(PosixFileSystem, APathBelowARootOpensWithoutLinksAlikeInOneCallFolderByFolderAndFromKeptFolders)
+// The system's one-call open and the walk one folder at a time give the same
+// answers, and leave no folder open behind them.
+TEST(PosixFileSystem, ARealFolderOpensWithoutLinksAlikeInOneCallAndFolderByFolder)
 {
     TreeBuilder tree;
     tree.folder(QStringLiteral("real/a/b/c"))
@@ -247,57 +246,52 @@ TEST(PosixFileSystem, APathBelowARootOpensWithoutLinksAlikeInOneCallFolderByFold
         .symlink(QStringLiteral("real/a/link"), tree.path(QStringLiteral("real/a/b")))
         .symlink(QStringLiteral("real/a/b/last"), QStringLiteral("c"))
         .symlink(QStringLiteral("chosen"), tree.path(QStringLiteral("real")));
-    const QByteArray root = native(tree, "chosen") + '/';
+    const QByteArray top = QFile::encodeName(tree.root());
     struct Case {
-        const char *below; // relative to the root
+        const char *path; // below the tree, or absolute when it starts with "/"
         int error;
     };
     const Case cases[] = {
-        {"a/b/c", 0},
-        {"", 0},
-        {"a", 0},
-        {"a/link/c", ELOOP},
-        {"a/b/last", ELOOP},
-        {"a/file/x", ENOTDIR},
-        {"a/file", ENOTDIR},
-        {"a/missing/c", ENOENT},
-        {"a/../a/b", EINVAL},
-        {"a//b", EINVAL},
-        {"a/./b", EINVAL},
-        {"a/b/c", 0},
+        {"real/a/b/c", 0},
+        {"real", 0},
+        {"/", 0},
+        {"chosen", ELOOP},
+        {"chosen/a", ELOOP},
+        {"real/a/link/c", ELOOP},
+        {"real/a/b/last", ELOOP},
+        {"real/a/file/x", ENOTDIR},
+        {"real/a/file", ENOTDIR},
+        {"real/a/missing/c", ENOENT},
+        {"real/a/../a/b", EINVAL},
+        {"real/a//b", EINVAL},
+        {"real/a/./b", EINVAL},
+        {"real/a/", EINVAL},
+        {"relative/a", EINVAL},
     };
     const int descriptorsBefore = openDescriptorCount();
     FaultyFileSystem walking;
-    {
-        platform::OpenPathBelow kept(platform::posixFileSystem());
-        for (const Case &c : cases) {
-            SCOPED_TRACE(c.below);
-            const QByteArray path = *c.below ? root + c.below : native(tree, "chosen");
-            platform::FileStatus expected;
-            if (c.error == 0) {
-                ASSERT_EQ(platform::posixFileSystem().status(path, true, expected), 0);
-            }
-            const auto checkOpened = [&](int error, int fd) {
-                EXPECT_EQ(error, c.error);
-                struct stat opened {};
-                if (error == 0 && ::fstat(fd, &opened) == 0) {
-                    EXPECT_EQ(quint64(opened.st_dev), expected.device);
-                    EXPECT_EQ(quint64(opened.st_ino), expected.inode);
-                }
-            };
-            for (const platform::FileSystem *fs :
-                 {&platform::posixFileSystem(), static_cast<const platform::FileSystem *>(&walking)}) {
-                platform::DirectoryHandle handle;
-                const int error = platform::openDirectoryBelow(*fs, root, path, handle);
-                checkOpened(error, handle.fd);
-                fs->closeDirectory(handle);
-            }
-            const platform::DirectoryHandle *reused = nullptr;
-            const int error = kept.open(root, path, reused);
-            checkOpened(error, error == 0 ? reused->fd : -1);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.path);
+        const QByteArray path = c.path[0] == '/' || QByteArray(c.path).startsWith("relative") ? QByteArray(c.path)
+                                                                                              : top + '/' + c.path;
+        platform::FileStatus expected;
+        if (c.error == 0) {
+            ASSERT_EQ(platform::posixFileSystem().status(path, true, expected), 0);
         }
-        const platform::DirectoryHandle *outside = nullptr;
-        EXPECT_EQ(kept.open(root, native(tree, "real/a"), outside), EINVAL);
+        for (const platform::FileSystem *fs :
+             {&platform::posixFileSystem(), static_cast<const platform::FileSystem *>(&walking)}) {
+            SCOPED_TRACE(fs == &walking ? "folder by folder" : "in one call");
+            platform::DirectoryHandle handle;
+            const int error = fs->openRealFolder(path, handle);
+            EXPECT_EQ(error, c.error);
+            struct stat opened {};
+            if (error == 0 && ::fstat(handle.fd, &opened) == 0) {
+                EXPECT_EQ(quint64(opened.st_dev), expected.device);
+                EXPECT_EQ(quint64(opened.st_ino), expected.inode);
+                EXPECT_EQ(handle.path, path);
+            }
+            fs->closeDirectory(handle);
+        }
     }
     EXPECT_EQ(openDescriptorCount(), descriptorsBefore);
 }

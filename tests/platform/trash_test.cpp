@@ -212,31 +212,40 @@ TEST_F(TrashTest, ATrashEmptiedByAnotherProgramIsMadeAgainAndItsNamesFreed)
     }
 }
 
-TEST_F(TrashTest, ALinkBelowTheRootRedirectsNothingWhileTheRootItselfMayBeOne)
+// The Trash is given where an item really lies: a link anywhere on the way,
+// the last folder's own name included, redirects nothing, whether the folder
+// is opened in one call or one folder at a time.
+TEST_F(TrashTest, ALinkAnywhereOnTheWayToTheItemRedirectsNothing)
 {
     tree.file(QStringLiteral("real/g3/p3/node_modules/a.js"), 1)
-        .file(QStringLiteral("outside/g3/p3/node_modules/a.js"), 1);
+        .file(QStringLiteral("outside/g3/p3/node_modules/a.js"), 1)
+        .file(QStringLiteral("real/shop/node_modules/a.js"), 1);
     tree.symlink(QStringLiteral("chosen"), tree.path(QStringLiteral("real")));
     ASSERT_TRUE(QDir(tree.path(QStringLiteral("real/g3"))).removeRecursively());
     tree.symlink(QStringLiteral("real/g3"), tree.path(QStringLiteral("outside/g3")));
-
-    const TrashResult refused = trash().moveToTrash(TrashRequest{tree.path(QStringLiteral("chosen/g3/p3/node_modules")),
-                                                                 std::nullopt, tree.path(QStringLiteral("chosen"))});
-    ASSERT_FALSE(refused);
-    EXPECT_EQ(refused.error().code, ELOOP);
+    const tarnel::testing::FaultyFileSystem walking;
+    for (const FileSystem *fs : {&posixFileSystem(), static_cast<const FileSystem *>(&walking)}) {
+        SCOPED_TRACE(fs == &walking ? "one folder at a time" : "in one call");
+        for (const char *through : {"real/g3/p3/node_modules", "chosen/shop/node_modules", "real/g3/p3"}) {
+            SCOPED_TRACE(through);
+            const TrashResult refused = trash(*fs).moveToTrash(
+                TrashRequest{tree.path(QString::fromLatin1(through)), std::nullopt});
+            ASSERT_FALSE(refused);
+            EXPECT_EQ(refused.error().code, ELOOP);
+        }
+        const TrashResult unsafe = trash(*fs).moveToTrash(
+            TrashRequest{tree.path(QStringLiteral("real/shop/../shop/node_modules")), std::nullopt});
+        ASSERT_FALSE(unsafe);
+        EXPECT_EQ(unsafe.error().code, EINVAL);
+    }
     EXPECT_TRUE(QFileInfo::exists(tree.path(QStringLiteral("outside/g3/p3/node_modules/a.js"))));
+    EXPECT_TRUE(QFileInfo::exists(tree.path(QStringLiteral("real/shop/node_modules/a.js"))));
     EXPECT_FALSE(QFileInfo::exists(homeTrash() + QStringLiteral("/files/node_modules")));
 
-    tree.file(QStringLiteral("real/shop/node_modules/a.js"), 1);
-    const TrashResult moved = trash().moveToTrash(TrashRequest{tree.path(QStringLiteral("chosen/shop/node_modules")),
-                                                               std::nullopt, tree.path(QStringLiteral("chosen"))});
+    const TrashResult moved = trash().moveToTrash(
+        TrashRequest{tree.path(QStringLiteral("real/shop/node_modules")), std::nullopt});
     ASSERT_TRUE(moved) << moved.error().description.toStdString();
     EXPECT_FALSE(QFileInfo::exists(tree.path(QStringLiteral("real/shop/node_modules"))));
-
-    const TrashResult outsideRoot = trash().moveToTrash(
-        TrashRequest{tree.path(QStringLiteral("outside/g3")), std::nullopt, tree.path(QStringLiteral("chosen"))});
-    ASSERT_FALSE(outsideRoot);
-    EXPECT_EQ(outsideRoot.error().code, EINVAL);
 }
 
 TEST_F(TrashTest, OurRecordsWhoseItemNeverArrivedAreRemovedOnTheNextListingUnlessHeldAndNoOneElses)
@@ -610,11 +619,12 @@ TEST_F(TrashTest, AnItemOnAnotherDiskIsRecordedBelowThatDisksTop)
         GTEST_SKIP() << "mounting a tmpfs is not allowed here";
     mounted.file(QStringLiteral("real/shop/build/out.o"), 3).file(QStringLiteral("real/shop/dist/out.js"), 3);
     const QString own = mounted.root() + QStringLiteral("/.Trash-") + QString::number(::getuid());
-    for (const QString &root : {QString(), QStringLiteral("/")}) {
-        SCOPED_TRACE(root.isEmpty() ? "its folder opened as it stands" : "every folder on the way opened");
-        const QString name = root.isEmpty() ? QStringLiteral("build") : QStringLiteral("dist");
+    const tarnel::testing::FaultyFileSystem walking;
+    for (const FileSystem *fs : {&posixFileSystem(), static_cast<const FileSystem *>(&walking)}) {
+        SCOPED_TRACE(fs == &walking ? "its folder opened one folder at a time" : "its folder opened in one call");
+        const QString name = fs == &walking ? QStringLiteral("build") : QStringLiteral("dist");
         const QString item = mounted.path(QStringLiteral("real/shop/") + name);
-        const TrashResult moved = trash().moveToTrash(TrashRequest{item, std::nullopt, root});
+        const TrashResult moved = trash(*fs).moveToTrash(TrashRequest{item, std::nullopt});
         ASSERT_TRUE(moved) << moved.error().description.toStdString();
         EXPECT_EQ(*moved, own + QStringLiteral("/files/") + name);
         EXPECT_EQ(recordedPath(fileBytes(own + QStringLiteral("/info/") + name + QStringLiteral(".trashinfo"))),
@@ -874,10 +884,12 @@ TEST_F(TrashTest, AnItemWhosePathNoTrashClientCouldPutBackIsRefusedBeforeItsReco
         SCOPED_TRACE(c.length);
         const QString top = QStringLiteral("deep%1").arg(c.length);
         const QString item = makeItemWithPathLength(top, c.length);
-        for (const QString &root : {tree.root(), QString()}) {
-            SCOPED_TRACE(root.isEmpty() ? "without a root" : "below the scan's root");
+        // Its folder opened in one call, and one folder at a time.
+        const tarnel::testing::FaultyFileSystem walking;
+        for (const FileSystem *fs : {&posixFileSystem(), static_cast<const FileSystem *>(&walking)}) {
+            SCOPED_TRACE(fs == &walking ? "one folder at a time" : "in one call");
             ASSERT_TRUE(QDir(homeTrash()).removeRecursively());
-            const TrashResult moved = trash().moveToTrash(TrashRequest{item, std::nullopt, root});
+            const TrashResult moved = trash(*fs).moveToTrash(TrashRequest{item, std::nullopt});
             if (c.moves) {
                 ASSERT_TRUE(moved) << moved.error().description.toStdString();
                 EXPECT_EQ(recordedPath(fileBytes(homeTrash() + QStringLiteral("/info/") + QFileInfo(**moved).fileName()
@@ -1093,7 +1105,7 @@ TEST_F(TrashTest, AnItemThatFailsItsLastCheckOrIsStoppedByTheGateLosesItsUnusedR
         const QString item = tree.path(QStringLiteral("%1/dist").arg(QLatin1String(project)));
         FileStatus checked;
         ASSERT_EQ(posixFileSystem().status(QFile::encodeName(item), false, checked), 0);
-        requests.append(TrashRequest{item, FileIdentity{checked.device, checked.inode}, tree.root()});
+        requests.append(TrashRequest{item, FileIdentity{checked.device, checked.inode}});
     }
     int asked = 0;
     // Before the second move, after every record was written, "b/dist" is

@@ -68,8 +68,8 @@ const QByteArray abandonedRecord = "[Trash Info]\nPath=/elsewhere/ghost\nDeletio
 const QByteArray anotherWritersRecord = "[Trash Info]\nPath=/elsewhere/ghost\nDeletionDate=2025-03-02T10:00:00\n"
                                         "X-Tarnel-Process=888888888\n";
 
-// One move to the Trash of "work/shop/dist" (with its identity as checked
-// and the tree as its root), and another program's step at one moment of it.
+// One move to the Trash of "work/shop/dist" (with its identity as checked),
+// and another program's step at one moment of it.
 struct MoveScene {
     MoveScene()
     {
@@ -95,7 +95,7 @@ struct MoveScene {
     TrashResult move(const FileSystem &fs)
     {
         const FreedesktopTrash trash(fs, TrashEnvironment::current(), [] { return QDateTime::currentDateTime(); });
-        return trash.moveToTrash(TrashRequest{item(), identity, tree.root()});
+        return trash.moveToTrash(TrashRequest{item(), identity});
     }
 
     FakeHome home;
@@ -281,8 +281,7 @@ TEST(TrashRaceTest, AnItemOfABatchWhoseNameWasTakenAfterTheSyncMovesOnlyWithItsN
     const FreedesktopTrash trash(fs, TrashEnvironment::current());
 
     const TrashBatchResults results = trash.moveAllToTrash(
-        {TrashRequest{t.item(), t.identity, t.tree.root()},
-         TrashRequest{t.tree.path(QStringLiteral("other/dist")), std::nullopt}});
+        {TrashRequest{t.item(), t.identity}, TrashRequest{t.tree.path(QStringLiteral("other/dist")), std::nullopt}});
 
     ASSERT_EQ(results.size(), 2);
     ASSERT_TRUE(results[0] && *results[0]) << results[0]->error().description.toStdString();

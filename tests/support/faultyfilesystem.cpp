@@ -79,10 +79,19 @@ int FaultyFileSystem::openDirectoryNoFollow(const QByteArray &path, platform::Di
     return PosixFileSystem::openDirectoryNoFollow(path, out);
 }
 
-int FaultyFileSystem::openDirectoryBeneath(const platform::DirectoryHandle &parent, const QByteArray &relative,
-                                           platform::DirectoryHandle &out) const
+int FaultyFileSystem::openPassageAt(const platform::DirectoryHandle &parent, const char *name,
+                                    platform::DirectoryHandle &out) const
 {
-    return FileSystem::openDirectoryBeneath(parent, relative, out);
+    ++m_opens;
+    const QByteArray path = parent.isOpen() ? childPath(parent.path, name) : QByteArray(name);
+    if (const int error = injected(Operation::open, path))
+        return error;
+    return PosixFileSystem::openPassageAt(parent, name, out);
+}
+
+int FaultyFileSystem::openRealFolder(const QByteArray &path, platform::DirectoryHandle &out) const
+{
+    return FileSystem::openRealFolder(path, out);
 }
 
 int FaultyFileSystem::readFile(const QByteArray &path, QByteArray &out, qint64 maxBytes) const

@@ -21,11 +21,11 @@ namespace tarnel::testing {
 class FaultyFileSystem final : public platform::PosixFileSystem {
 public:
     enum class Operation {
-        open,     // openDirectory, openDirectoryAt, openDirectoryNoFollow (and so each step of openDirectoryBeneath)
-        read,     // readEntries of the folder
-        status,   // status, statusAt, entryTimes
-        resolve,  // resolvedPath
-        readFile, // readFile
+        open,          // openDirectory, openDirectoryAt, openDirectoryNoFollow, openPassageAt
+        read,          // readEntries of the folder
+        status,        // status, statusAt, entryTimes
+        resolve,       // resolvedPath
+        readFile,      // readFile
         readAttribute, // readExtendedAttribute
         makeDirectory, // makeDirectory, makeDirectoryAt (and so each step of makePath)
         rename,        // rename, renameAt
@@ -56,9 +56,10 @@ public:
     int entryTimes(const QByteArray &path, platform::EntryTimes &out) const override;
     int resolvedPath(const QByteArray &path, QByteArray &out) const override;
     int openDirectoryNoFollow(const QByteArray &path, platform::DirectoryHandle &out) const override;
+    int openPassageAt(const platform::DirectoryHandle &parent, const char *name,
+                      platform::DirectoryHandle &out) const override;
     // One folder at a time, so that a fault injected into any of them shows.
-    int openDirectoryBeneath(const platform::DirectoryHandle &parent, const QByteArray &relative,
-                             platform::DirectoryHandle &out) const override;
+    int openRealFolder(const QByteArray &path, platform::DirectoryHandle &out) const override;
     int readFile(const QByteArray &path, QByteArray &out, qint64 maxBytes = defaultReadLimit) const override;
     int readExtendedAttribute(const QByteArray &path, const QByteArray &name, QByteArray &out) const override;
     int makeDirectory(const QByteArray &path, unsigned mode) const override;

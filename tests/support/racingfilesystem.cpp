@@ -60,10 +60,16 @@ int RacingFileSystem::openDirectoryNoFollow(const QByteArray &path, platform::Di
     return around(Call::open, path, [&] { return PosixFileSystem::openDirectoryNoFollow(path, out); });
 }
 
-int RacingFileSystem::openDirectoryBeneath(const platform::DirectoryHandle &parent, const QByteArray &relative,
-                                           platform::DirectoryHandle &out) const
+int RacingFileSystem::openPassageAt(const platform::DirectoryHandle &parent, const char *name,
+                                    platform::DirectoryHandle &out) const
 {
-    return FileSystem::openDirectoryBeneath(parent, relative, out);
+    const QByteArray path = parent.isOpen() ? childPath(parent.path, name) : QByteArray(name);
+    return around(Call::open, path, [&] { return PosixFileSystem::openPassageAt(parent, name, out); });
+}
+
+int RacingFileSystem::openRealFolder(const QByteArray &path, platform::DirectoryHandle &out) const
+{
+    return FileSystem::openRealFolder(path, out);
 }
 
 int RacingFileSystem::readEntries(platform::DirectoryHandle &handle, const platform::EntryCallback &onEntry) const

@@ -24,7 +24,7 @@ namespace tarnel::testing {
 class RacingFileSystem final : public platform::PosixFileSystem {
 public:
     enum class Call {
-        open,          // openDirectory, openDirectoryAt, openDirectoryNoFollow
+        open,          // openDirectory, openDirectoryAt, openDirectoryNoFollow, openPassageAt
         read,          // readEntries of the folder
         status,        // status, statusAt
         resolve,       // resolvedPath
@@ -45,9 +45,10 @@ public:
     int openDirectoryAt(const platform::DirectoryHandle &parent, const char *name,
                         platform::DirectoryHandle &out) const override;
     int openDirectoryNoFollow(const QByteArray &path, platform::DirectoryHandle &out) const override;
+    int openPassageAt(const platform::DirectoryHandle &parent, const char *name,
+                      platform::DirectoryHandle &out) const override;
     // One folder at a time, so that a step staged at any of them runs.
-    int openDirectoryBeneath(const platform::DirectoryHandle &parent, const QByteArray &relative,
-                             platform::DirectoryHandle &out) const override;
+    int openRealFolder(const QByteArray &path, platform::DirectoryHandle &out) const override;
     int readEntries(platform::DirectoryHandle &handle, const platform::EntryCallback &onEntry) const override;
     int statusAt(const platform::DirectoryHandle &parent, const char *name, bool followLinks,
                  platform::FileStatus &out) const override;

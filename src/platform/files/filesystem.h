@@ -13,7 +13,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <vector>
 
 namespace tarnel::platform {
 
@@ -152,12 +151,22 @@ public:
     // (ELOOP or ENOTDIR when it is one), for places where a link planted by
     // someone else must not redirect what we do there.
     virtual int openDirectoryNoFollow(const QByteArray &path, DirectoryHandle &out) const = 0;
-    // Opens the folder `relative` below the open folder `parent` (names
-    // joined by "/"; none empty, "." or ".."), following no link on the way:
-    // ELOOP when any of its folders is a link, ENOTDIR when one is another
-    // kind of file. By default one folder at a time, through openDirectoryAt.
-    virtual int openDirectoryBeneath(const DirectoryHandle &parent, const QByteArray &relative,
-                                     DirectoryHandle &out) const;
+    // Opens the folder `name` below `parent` only to pass through it: its
+    // entries are looked at, made and renamed by name (the *At calls), but
+    // it cannot be listed. A link is not followed (ELOOP or ENOTDIR). It
+    // needs only what passing through needs (search permission, not read)
+    // where the system can open a folder so. With an unopened `parent`, the
+    // name "/" opens the root of the file system.
+    virtual int openPassageAt(const DirectoryHandle &parent, const char *name, DirectoryHandle &out) const = 0;
+    // The one way to a real place: opens the folder at `path` from "/" as
+    // openPassageAt does, following no link anywhere on the way: ELOOP when
+    // any of its folders is a link, ENOTDIR when one is another kind of file,
+    // EINVAL for a path that is not absolute or has an empty, "." or ".."
+    // name. So a folder swapped for a link since it was last looked at
+    // cannot redirect what is done there, and a folder the user may pass
+    // through but not list (a root-owned 0711 folder above a home) is no
+    // obstacle. By default one folder at a time, through openPassageAt.
+    virtual int openRealFolder(const QByteArray &path, DirectoryHandle &out) const;
 
     // The whole content of a regular file, refused with EFBIG beyond
     // `maxBytes`, with EISDIR for a folder and with notARegularFile for any
@@ -279,10 +288,10 @@ public:
     bool isExecutableFile(const QByteArray &path) const override;
     int entryTimes(const QByteArray &path, EntryTimes &out) const override;
     int openDirectoryNoFollow(const QByteArray &path, DirectoryHandle &out) const override;
+    int openPassageAt(const DirectoryHandle &parent, const char *name, DirectoryHandle &out) const override;
     // In one call where the system resolves a whole path without links
     // (Linux 5.6 and later).
-    int openDirectoryBeneath(const DirectoryHandle &parent, const QByteArray &relative,
-                             DirectoryHandle &out) const override;
+    int openRealFolder(const QByteArray &path, DirectoryHandle &out) const override;
     int readFile(const QByteArray &path, QByteArray &out, qint64 maxBytes = defaultReadLimit) const override;
     int readExtendedAttribute(const QByteArray &path, const QByteArray &name, QByteArray &out) const override;
     int makeDirectory(const QByteArray &path, unsigned mode) const override;
@@ -366,41 +375,9 @@ private:
     LockedFile m_lock;
 };
 
-// Opens `path`, which is `root` or lies below it: the root as it stands
-// (following links), every folder below it without following one. A link
-// anywhere below the root gives ELOOP; a path outside the root, or with an
-// empty, "." or ".." component below it, gives EINVAL.
-int openDirectoryBelow(const FileSystem &fs, const QByteArray &root, const QByteArray &path, DirectoryHandle &out);
-
-// The folders of one path below a root, opened as openDirectoryBelow opens
-// them and kept open, so that the next path opens only the folders it does
-// not share with the last one. Many paths in a row often share most of their
-// folders (the items of a clean come in path order). What it hands out is as
-// fresh as the call that first opened each folder: fit for a look whose
-// findings are checked again before anything is done with them, never for
-// that last check itself.
-class OpenPathBelow final {
-public:
-    explicit OpenPathBelow(const FileSystem &fs) : m_fs(fs) {}
-    ~OpenPathBelow() { close(); }
-    OpenPathBelow(const OpenPathBelow &) = delete;
-    OpenPathBelow &operator=(const OpenPathBelow &) = delete;
-
-    // As openDirectoryBelow; the folder stays this object's, valid until the
-    // next open or close.
-    int open(const QByteArray &root, const QByteArray &path, const DirectoryHandle *&out);
-    // Lets go of every folder.
-    void close();
-
-private:
-    // Closes the folders from `depth` down (the root is depth 0).
-    void closeFrom(size_t depth);
-
-    const FileSystem &m_fs;
-    QByteArray m_root;
-    std::vector<DirectoryHandle> m_folders; // the root, then each folder below it
-    std::vector<QByteArray> m_names;        // the names of m_folders[1...]
-};
+// An absolute path whose names are all plain (none empty, "." or ".."), as
+// openRealFolder takes.
+bool isPlainAbsolutePath(const QByteArray &path);
 
 // "parent/name" without a doubled slash when the parent is "/".
 QByteArray childPath(const QByteArray &parent, const char *name);

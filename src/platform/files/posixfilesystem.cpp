@@ -55,6 +55,16 @@ void fill(const struct stat &st, FileStatus &out)
 
 constexpr int directoryFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW;
 
+// A folder opened only to pass through it needs search permission alone
+// where the system has a way to say so; read permission elsewhere.
+#if defined(O_PATH)
+constexpr int passageFlags = O_PATH | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW;
+#elif defined(O_SEARCH)
+constexpr int passageFlags = O_SEARCH | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW;
+#else
+constexpr int passageFlags = directoryFlags;
+#endif
+
 } // namespace
 
 namespace posix {
@@ -341,30 +351,42 @@ bool PosixFileSystem::isExecutableFile(const QByteArray &path) const
     return ::access(path.constData(), X_OK) == 0;
 }
 
-int PosixFileSystem::openDirectoryBeneath(const DirectoryHandle &parent, const QByteArray &relative,
-                                          DirectoryHandle &out) const
+int PosixFileSystem::openPassageAt(const DirectoryHandle &parent, const char *name, DirectoryHandle &out) const
 {
+    const bool root = !parent.isOpen() && std::strcmp(name, "/") == 0;
+    if (!parent.isOpen() && !root)
+        return EBADF;
+    const int fd = ::openat(parent.fd, name, passageFlags);
+    if (fd < 0)
+        return errno;
+    out.fd = fd;
+    out.path = root ? QByteArray("/") : childPath(parent.path, name);
+    return 0;
+}
+
+int PosixFileSystem::openRealFolder(const QByteArray &path, DirectoryHandle &out) const
+{
+    if (!isPlainAbsolutePath(path))
+        return EINVAL;
 #if defined(__linux__) && defined(SYS_openat2)
     open_how how{};
     // Without O_NOFOLLOW: RESOLVE_NO_SYMLINKS refuses a link as the last
     // folder too, and says ELOOP where O_NOFOLLOW may say ENOTDIR.
-    how.flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
-    // RESOLVE_BENEATH as well: the names are checked to stay inside, and the
-    // system holds to it even if they were not.
-    how.resolve = RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS | RESOLVE_BENEATH;
-    const long fd = ::syscall(SYS_openat2, parent.fd, relative.constData(), &how, sizeof how);
+    how.flags = passageFlags & ~O_NOFOLLOW;
+    how.resolve = RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
+    const long fd = ::syscall(SYS_openat2, AT_FDCWD, path.constData(), &how, sizeof how);
     if (fd >= 0) {
         out.fd = int(fd);
-        out.path = childPath(parent.path, relative.constData());
+        out.path = path;
         return 0;
     }
     // A system without the call, or a sandbox that forbids it, is walked
     // one folder at a time; so is a path it refuses, to tell why (ENOTDIR:
     // a file in the way, or a link where a system says so for one).
-    if (errno != ENOSYS && errno != EPERM && errno != EINVAL && errno != E2BIG && errno != EXDEV && errno != ENOTDIR)
+    if (errno != ENOSYS && errno != EPERM && errno != EINVAL && errno != E2BIG && errno != ENOTDIR)
         return errno;
 #endif
-    return FileSystem::openDirectoryBeneath(parent, relative, out);
+    return FileSystem::openRealFolder(path, out);
 }
 
 int PosixFileSystem::openDirectoryNoFollow(const QByteArray &path, DirectoryHandle &out) const

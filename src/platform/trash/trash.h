@@ -27,24 +27,20 @@ namespace tarnel::platform {
 // One item to move to the Trash.
 struct TrashRequest {
     TrashRequest() = default;
-    TrashRequest(QString itemPath, std::optional<FileIdentity> identity, QString rootFolder = {})
+    TrashRequest(QString itemPath, std::optional<FileIdentity> identity)
         : path(std::move(itemPath))
         , expectedIdentity(identity)
-        , root(std::move(rootFolder))
     {
     }
 
-    QString path; // absolute
+    // Absolute, where the item really lies: its folder is opened from "/"
+    // without following any link (FileSystem::openRealFolder), so a folder
+    // swapped for a link after the caller's checks cannot redirect the move
+    // (ELOOP or ENOTDIR), and a path through a link is refused the same way.
+    QString path;
     // The identity the caller's checks saw. When present, the move refuses an
     // item at the path that is no longer that file (ESTALE).
     std::optional<FileIdentity> expectedIdentity;
-    // The folder the item was found below, taken as it stands (links and
-    // all): "/" for an item at its real place, which no link lies on. When
-    // set, the path below it is opened one folder at a time without
-    // following any link, so a folder swapped for a link after the checks
-    // cannot redirect the move (ELOOP or ENOTDIR). When empty, only the
-    // item's own folder is opened without following a link.
-    QString root;
     bool operator==(const TrashRequest &) const = default;
 };
 

@@ -60,18 +60,8 @@ Result<CheckedItem, TrashError> checkItem(const FileSystem &fs, const TrashReque
     if (!restorable(item.path))
         return Checked::failure(trashError(ENAMETOOLONG));
     DirectoryHandle parentHandle;
-    if (!request.root.isEmpty()) {
-        const QByteArray root = QFile::encodeName(request.root);
-        if (!request.root.startsWith(QLatin1Char('/')) || QFile::decodeName(root) != request.root)
-            return unsafe();
-        const int error = openDirectoryBelow(fs, root, item.parentPath, parentHandle);
-        if (error == EINVAL)
-            return unsafe();
-        if (error != 0)
-            return Checked::failure(trashError(error));
-    } else if (int error = fs.openDirectoryNoFollow(item.parentPath, parentHandle); error != 0) {
-        return Checked::failure(trashError(error));
-    }
+    if (int error = fs.openRealFolder(item.parentPath, parentHandle); error != 0)
+        return Checked::failure(error == EINVAL ? unsafePathError() : trashError(error));
     item.parent = std::make_unique<ScopedDirectory>(fs, std::move(parentHandle));
     if (int error = fs.statusAt(item.parent->handle(), item.name.constData(), false, item.status); error != 0)
         return Checked::failure(trashError(error));

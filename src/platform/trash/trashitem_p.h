@@ -23,9 +23,9 @@ std::pair<QByteArray, QByteArray> splitParent(const QByteArray &path);
 // The item a request names, checked the same way before either Trash moves
 // it: an absolute path that survives the trip to bytes and back (otherwise it
 // would be a different file from the one the user chose), a real name under
-// its parent, the parent opened without following links (so a parent replaced
-// by a link after the checks cannot redirect the move), and the item still
-// the one the caller checked.
+// its folder, that folder opened from "/" without following any link (so a
+// folder on the way replaced by a link after the checks cannot redirect the
+// move), and the item still the one the caller checked.
 struct CheckedItem {
     QByteArray path;
     QByteArray parentPath;
