@@ -1,6 +1,7 @@
 #include "widgets/builders.h"
 
 #include "kits/ui/plaintext.h"
+#include "kits/ui/tokens.h"
 #include "platform/symbols/symbols.h"
 #include "widgets/apptheme.h"
 #include "widgets/buttonsymbol.h"
@@ -47,10 +48,11 @@ class Divider final : public QWidget {
 public:
     explicit Divider(Qt::Orientation orientation)
     {
+        constexpr int width = int(orv::ORVLineWidth::divider);
         if (orientation == Qt::Horizontal)
-            setFixedHeight(1);
+            setFixedHeight(width);
         else
-            setFixedWidth(1);
+            setFixedWidth(width);
     }
 
 protected:

@@ -1,5 +1,6 @@
 #include "widgets/busyindicator.h"
 
+#include "kits/ui/tokens.h"
 #include "widgets/apptheme.h"
 
 #include <QPainter>
@@ -11,7 +12,6 @@ namespace tarnel {
 namespace {
 
 constexpr int frameIntervalMs = 33;
-constexpr qreal ringWidth = 2;
 
 } // namespace
 
@@ -48,13 +48,13 @@ void BusyIndicator::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const qreal side = std::min(width(), height()) - ringWidth;
+    const qreal side = std::min(width(), height()) - orv::ORVLineWidth::busyRing;
     const QRectF ring((width() - side) / 2, (height() - side) / 2, side, side);
 
-    painter.setPen(QPen(AppTheme::busyTrack(), ringWidth));
+    painter.setPen(QPen(AppTheme::busyTrack(), orv::ORVLineWidth::busyRing));
     painter.drawEllipse(ring);
 
-    QPen arc(AppTheme::controlAccent(), ringWidth);
+    QPen arc(AppTheme::controlAccent(), orv::ORVLineWidth::busyRing);
     arc.setCapStyle(Qt::RoundCap);
     painter.setPen(arc);
     const qreal start = busyArcStartDegrees(m_clock.isValid() ? m_clock.elapsed() : 0);

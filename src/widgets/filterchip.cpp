@@ -70,8 +70,8 @@ void FilterChip::paintEvent(QPaintEvent *)
     const QColor border = focusShown ? accent
                           : m_isOn   ? orv::withOpacity(accent, onBorderOpacity)
                                      : AppTheme::hairline();
-    // strokeInside shows half of the width it is given: 1 px, 2 with focus.
-    orv::strokeInside(painter, capsule, capsule.height() / 2, border, focusShown ? 4 : 2);
+    const qreal borderWidth = focusShown ? orv::ORVLineWidth::focusRing : orv::ORVLineWidth::border;
+    orv::strokeInside(painter, capsule, capsule.height() / 2, border, orv::centredStrokeShowing(borderWidth));
     painter.setPen(m_isOn ? AppTheme::textPrimary() : AppTheme::textSecondary());
     painter.setFont(font());
     painter.drawText(capsule, Qt::AlignCenter | Qt::TextSingleLine, m_title);

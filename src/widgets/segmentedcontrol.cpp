@@ -158,9 +158,13 @@ void SegmentedControl::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF track = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    // The border is centred on the track's outline, inset by half its width
+    // so that the widget's edge does not cut it.
+    const qreal half = orv::ORVLineWidth::border / 2;
+    const QRectF track = QRectF(rect()).adjusted(half, half, -half, -half);
     painter.setBrush(AppTheme::cardFill());
-    painter.setPen(QPen(orv::ORVStyle::showsFocusRing(*this) ? AppTheme::controlAccent() : AppTheme::controlEdge(), 1));
+    painter.setPen(QPen(orv::ORVStyle::showsFocusRing(*this) ? AppTheme::controlAccent() : AppTheme::controlEdge(),
+                        orv::ORVLineWidth::border));
     painter.drawRoundedRect(track, AppLayout::segmentTrackRadius, AppLayout::segmentTrackRadius);
 }
 

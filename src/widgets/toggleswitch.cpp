@@ -59,7 +59,7 @@ void ToggleSwitch::paintEvent(QPaintEvent *)
 
     const QRectF track = switchTrackRect(bounds);
     const qreal radius = track.height() / 2;
-    painter.setPen(isChecked() ? Qt::NoPen : QPen(AppTheme::controlEdge(), 1));
+    painter.setPen(isChecked() ? Qt::NoPen : QPen(AppTheme::controlEdge(), orv::ORVLineWidth::border));
     painter.setBrush(isChecked() ? AppTheme::controlAccent() : AppTheme::cardFill());
     painter.drawRoundedRect(track, radius, radius);
 

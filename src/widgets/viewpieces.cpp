@@ -23,8 +23,6 @@ namespace tarnel {
 namespace {
 
 constexpr int bannerIconSide = 18;
-// A 1-pixel line inside the edge: half of a centred stroke this wide.
-constexpr qreal insideLineStroke = 2;
 constexpr qreal bannerFillOpacity = 0.08;
 constexpr qreal badgeFillOpacity = 0.14;
 constexpr qreal badgeBorderOpacity = 0.22;
@@ -57,7 +55,8 @@ void paintGlassPanel(QPainter &painter, const QRectF &rect, qreal radius, const 
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.fillPath(orv::roundedPath(rect, radius), fill);
-    orv::strokeInside(painter, rect, radius, AppTheme::hairline(), insideLineStroke);
+    orv::strokeInside(painter, rect, radius, AppTheme::hairline(),
+                      orv::centredStrokeShowing(orv::ORVLineWidth::border));
     painter.restore();
 }
 

@@ -274,7 +274,7 @@ void ORVButton::paintEvent(QPaintEvent *)
 
     if (hasFocus()) {
         const qreal o = kFocusRingOffset;
-        QPen ring(ORVColors::accent(), kFocusRingWidth);
+        QPen ring(ORVColors::accent(), ORVLineWidth::focusRing);
         ring.setJoinStyle(Qt::MiterJoin);
         ring.setCapStyle(Qt::FlatCap);
         painter.strokePath(roundedPath(body.adjusted(-o, -o, o, o), radius), ring);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kits/ui/tokens.h"
+
 #include <QAbstractButton>
 #include <QColor>
 #include <QFont>
@@ -25,11 +27,10 @@ QColor buttonFillColor(ORVButtonVariant variant, bool hovered);
 QColor buttonTextColor(ORVButtonVariant variant);
 
 constexpr qreal kButtonPressedScale = 0.95;
-constexpr qreal kFocusRingWidth = 2;
 constexpr qreal kFocusRingOffset = 2; // the ring's centre line runs this far outside the edge
 // The widget keeps this much room around the button's body so the focus ring
 // (which reaches offset + width / 2 outside the edge) is painted, not clipped.
-constexpr int kButtonRingMargin = int(kFocusRingOffset + kFocusRingWidth / 2);
+constexpr int kButtonRingMargin = int(kFocusRingOffset + ORVLineWidth::focusRing / 2);
 
 // The widget size for a label of labelSize: the body (label plus padding, at
 // least the minimum height) plus the ring margin on every side.

@@ -16,8 +16,6 @@ namespace orv {
 
 namespace {
 
-// The inside border: half of a centred stroke this wide shows, one pixel.
-constexpr qreal kInsideLineStroke = 2;
 // The room around a hairline border for its outer half.
 constexpr int kHairlineOutlineMargin = 1;
 
@@ -120,7 +118,8 @@ void ORVCapsule::paintEvent(QPaintEvent *)
     if (!m_style.border)
         return;
     if (m_style.borderKind == ORVCapsuleBorder::inside) {
-        strokeInside(painter, capsule, capsule.height() / 2, *m_style.border, kInsideLineStroke);
+        strokeInside(painter, capsule, capsule.height() / 2, *m_style.border,
+                     centredStrokeShowing(ORVLineWidth::border));
         return;
     }
     QPen pen(*m_style.border, ORVLineWidth::hairline);

@@ -71,7 +71,8 @@ void ORVFieldBox::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.fillPath(roundedPath(rect(), ORVRadius::md), ORVColors::panel2);
-    strokeInside(painter, rect(), ORVRadius::md, m_border, kFieldBorderWidth);
+    // Clipped with the box, so half of the border shows.
+    strokeInside(painter, rect(), ORVRadius::md, m_border, ORVLineWidth::border);
 }
 
 QLineEdit *makeFieldInput(const QString &placeholder, QWidget *parent)

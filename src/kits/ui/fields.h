@@ -14,7 +14,6 @@ namespace orv {
 class ORVPlainButton;
 
 constexpr int kFieldMinimumHeight = 32;
-constexpr qreal kFieldBorderWidth = 1; // clipped with the box, so half of it shows
 
 // The dark, rounded, bordered box both text fields draw around their input.
 class ORVFieldBox final : public QWidget {

@@ -29,5 +29,10 @@ QColor mixColors(const QColor &from, const QColor &to, qreal t);
 // lies inside rect's rounded shape — what stroking and then clipping to the
 // same shape shows.
 void strokeInside(QPainter &painter, const QRectF &rect, qreal radius, const QColor &color, qreal width);
+// The width to give strokeInside for a line `shown` wide inside the edge.
+constexpr qreal centredStrokeShowing(qreal shown)
+{
+    return 2 * shown;
+}
 
 } // namespace orv

@@ -119,8 +119,12 @@ struct ORVRadius {
 // Widths of drawn lines, in logical pixels.
 struct ORVLineWidth {
     ORVLineWidth() = delete;
-    static constexpr qreal hairline = 0.5; // every thin border and separator
+    static constexpr qreal hairline = 0.5; // the kit's thin borders and separators
+    static constexpr qreal border = 1;     // an outline or inside border: panels, fields, tracks, chart tiles and bars
+    static constexpr qreal divider = 1;    // a rule between rows or columns, or along a panel's edge
     static constexpr qreal focusRing = 2;  // around the control the keyboard is on
+    static constexpr qreal busyRing = 2;   // the track and arc of a busy indicator
+    static constexpr qreal marker = 2;     // a bar of a class's colour along an edge (a treemap slice)
 };
 
 struct ORVMotion {

@@ -2,6 +2,7 @@
 
 #include "base/paths.h"
 #include "kits/ui/screenplacement.h"
+#include "kits/ui/tokens.h"
 #include "model/artefactitem.h"
 #include "screens/common/ignoreruletexts.h"
 #include "widgets/apptheme.h"
@@ -45,10 +46,10 @@ QLineEdit *inputField(const QString &placeholder, const QString &objectName)
     // fill itself, and only a style sheet gives one a rounded fill, an
     // inside border and padding without a style of our own.
     field->setStyleSheet(QStringLiteral("QLineEdit { background: %1; color: %2;"
-                                        " border: 1px solid %3; border-radius: 8px;"
+                                        " border: %4px solid %3; border-radius: 8px;"
                                         " padding: 7px 11px; }")
                              .arg(fieldStyleColor(AppTheme::insetFill()), AppTheme::textPrimary().name(),
-                                  fieldStyleColor(AppTheme::fieldEdge())));
+                                  fieldStyleColor(AppTheme::fieldEdge()), QString::number(orv::ORVLineWidth::border)));
     return field;
 }
 

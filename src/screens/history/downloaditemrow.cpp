@@ -182,7 +182,9 @@ void DownloadItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
     painter->setRenderHint(QPainter::Antialiasing);
     if (option.state & QStyle::State_HasFocus)
         painter->fillRect(option.rect, AppTheme::subtleFill());
-    painter->fillRect(QRect(option.rect.left(), option.rect.bottom(), option.rect.width(), 1), AppTheme::subtleFill());
+    painter->fillRect(
+        QRect(option.rect.left(), option.rect.bottom(), option.rect.width(), int(orv::ORVLineWidth::divider)),
+        AppTheme::subtleFill());
 
     // A disabled checkbox keeps its symbol, dimmed.
     painter->setOpacity(model->selectionDisabled() ? 0.4 : 1.0);

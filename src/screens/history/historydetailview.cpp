@@ -3,6 +3,7 @@
 #include "base/formatting.h"
 #include "base/localdatetext.h"
 #include "kits/ui/plaintext.h"
+#include "kits/ui/tokens.h"
 #include "platform/gui/clipboardwriter.h"
 #include "platform/symbols/symbols.h"
 #include "screens/common/commontexts.h"
@@ -218,7 +219,7 @@ void HistoryItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
     painter->save();
     painter->translate(option.rect.topLeft());
     if (hasDivider)
-        painter->fillRect(QRect(0, 0, option.rect.width(), 1), AppTheme::subtleFill());
+        painter->fillRect(QRect(0, 0, option.rect.width(), int(orv::ORVLineWidth::divider)), AppTheme::subtleFill());
 
     painter->setFont(fonts.name);
     painter->setPen(AppTheme::textPrimary());

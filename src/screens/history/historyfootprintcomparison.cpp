@@ -1,6 +1,7 @@
 #include "screens/history/historyfootprintcomparison.h"
 
 #include "base/formatting.h"
+#include "kits/ui/tokens.h"
 #include "screens/history/historytexts.h"
 #include "widgets/apptheme.h"
 #include "widgets/builders.h"
@@ -89,9 +90,10 @@ void FootprintBar::paintEvent(QPaintEvent *)
     for (const FootprintSegment &segment : m_segments)
         painter.fillRect(segmentRect(segment, bar), colorOf(segment.kind));
     painter.setClipping(false);
-    painter.setPen(QPen(AppTheme::chartOutline(), 1));
+    const qreal half = orv::ORVLineWidth::border / 2;
+    painter.setPen(QPen(AppTheme::chartOutline(), orv::ORVLineWidth::border));
     painter.setBrush(Qt::NoBrush);
-    painter.drawRoundedRect(bar.adjusted(0.5, 0.5, -0.5, -0.5), radius - 0.5, radius - 0.5);
+    painter.drawRoundedRect(bar.adjusted(half, half, -half, -half), radius - half, radius - half);
 }
 
 HistoryFootprintComparison::HistoryFootprintComparison(const CleanHistoryEntry &entry, QWidget *parent)

@@ -3,6 +3,7 @@
 #include "base/localdatetext.h"
 #include "base/uuidtext.h"
 #include "kits/ui/style.h"
+#include "kits/ui/tokens.h"
 #include "platform/symbols/symbols.h"
 #include "screens/history/historyrowgeometry.h"
 #include "widgets/apptheme.h"
@@ -122,7 +123,8 @@ void HistoryRow::paint(QPainter &painter, const QRect &rect, const CleanOperatio
     painter.setPen(AppTheme::textTertiary());
     painter.drawText(QPoint(layout.meta.left(), layout.meta.top() + lines.labelAscent), layout.metaText);
 
-    painter.fillRect(QRect(rect.left(), rect.bottom(), rect.width(), 1), AppTheme::subtleFill());
+    painter.fillRect(QRect(rect.left(), rect.bottom(), rect.width(), int(orv::ORVLineWidth::divider)),
+                     AppTheme::subtleFill());
     painter.restore();
 }
 

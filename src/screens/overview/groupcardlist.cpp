@@ -221,7 +221,8 @@ void ProjectGroupCardView::paint(QPainter *painter, const QStyleOptionViewItem &
     if (view->hoveredRow() == row)
         painter->fillRect(rowRect, AppTheme::hoverFill());
     if (row > 0)
-        painter->fillRect(QRect(rowRect.left(), rowRect.top(), rowRect.width(), 1), AppTheme::subtleFill());
+        painter->fillRect(QRect(rowRect.left(), rowRect.top(), rowRect.width(), int(orv::ORVLineWidth::divider)),
+                          AppTheme::subtleFill());
     if (orv::ORVStyle::showsFocusRing(option) && view->hasFocus())
         orv::ORVStyle::drawFocusRing(*painter, QRectF(rowRect), AppLayout::listRowRingRadius);
 

@@ -79,11 +79,13 @@ QFont scaledFont(QFont font, int percent)
     return font;
 }
 
-// Inside the tile's 1-point outline, so segments leave it visible.
+// Inside the tile's outline, so segments leave it visible.
 QPainterPath tileShape(const QSize &size)
 {
+    constexpr qreal outline = orv::ORVLineWidth::border;
     QPainterPath shape;
-    shape.addRoundedRect(QRectF(QPointF(0, 0), QSizeF(size)).adjusted(1, 1, -1, -1), tileRadius - 1, tileRadius - 1);
+    shape.addRoundedRect(QRectF(QPointF(0, 0), QSizeF(size)).adjusted(outline, outline, -outline, -outline),
+                         tileRadius - outline, tileRadius - outline);
     return shape;
 }
 
@@ -250,7 +252,7 @@ void RepositoryTreemapSegment::paintContent(QPainter &painter)
     if (!m_clip.isEmpty())
         painter.setClipPath(m_clip);
     painter.fillRect(r, orv::withOpacity(colour, segmentFillOpacity));
-    painter.fillRect(QRectF(r.left(), r.top(), 2, r.height()), colour);
+    painter.fillRect(QRectF(r.left(), r.top(), orv::ORVLineWidth::marker, r.height()), colour);
     if (isHovered())
         painter.fillRect(r, orv::withOpacity(colour, 0.08));
 
@@ -374,9 +376,10 @@ void RepositoryTreemapTile::arrange()
 
     if (m_rules.showsSliceBar) {
         m_header->setGeometry(0, 0, width(), headerHeight);
-        m_divider->setGeometry(0, headerHeight, width(), 1);
+        constexpr int dividerWidth = int(orv::ORVLineWidth::divider);
+        m_divider->setGeometry(0, headerHeight, width(), dividerWidth);
         m_divider->show();
-        const int barTop = headerHeight + 1;
+        const int barTop = headerHeight + dividerWidth;
         const int barHeight = std::max(0, height() - barTop);
         for (qsizetype i = 0; i < segments.size(); ++i) {
             RepositoryTreemapSegment *button = m_segments.at(i);
@@ -403,9 +406,12 @@ void RepositoryTreemapTile::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    // The outline is centred on the tile's edge, inset by half its width so
+    // that the widget's edge does not cut it.
+    const qreal half = orv::ORVLineWidth::border / 2;
+    const QRectF r = QRectF(rect()).adjusted(half, half, -half, -half);
     QPainterPath shape;
-    shape.addRoundedRect(r, tileRadius - 0.5, tileRadius - 0.5);
+    shape.addRoundedRect(r, tileRadius - half, tileRadius - half);
     const QColor base = AppTheme::panelFill();
     const QColor hover = AppTheme::hoverFill();
     const qreal t = m_hoverAmount;
@@ -413,7 +419,7 @@ void RepositoryTreemapTile::paintEvent(QPaintEvent *)
                                          base.greenF() + (hover.greenF() - base.greenF()) * t,
                                          base.blueF() + (hover.blueF() - base.blueF()) * t);
     painter.fillPath(shape, fill);
-    painter.setPen(QPen(AppTheme::chartOutline(), 1));
+    painter.setPen(QPen(AppTheme::chartOutline(), orv::ORVLineWidth::border));
     painter.setBrush(Qt::NoBrush);
     painter.drawPath(shape);
 }

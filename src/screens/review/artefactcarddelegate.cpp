@@ -333,7 +333,8 @@ void ArtefactCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
     // Every card has the border's room; only the open one shows it, so
     // nothing moves when the panel opens or closes.
     if (card.isOpen)
-        orv::strokeInside(*painter, cardRect, cardRadius, orv::withOpacity(AppTheme::accent(), openBorderOpacity), 2);
+        orv::strokeInside(*painter, cardRect, cardRadius, orv::withOpacity(AppTheme::accent(), openBorderOpacity),
+                          orv::centredStrokeShowing(orv::ORVLineWidth::border));
     painter->translate(cardRect.topLeft());
 
     const CardCheckbox checkbox = cardCheckbox(card.lock, card.isSelected);

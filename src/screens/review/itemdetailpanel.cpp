@@ -39,7 +39,7 @@ namespace {
 
 // The hairline along the panel's leading edge, which the content stays
 // clear of.
-constexpr int edgeLineWidth = 1;
+constexpr int edgeLineWidth = int(orv::ORVLineWidth::divider);
 // Between the path's caption and the selectable path under it.
 constexpr int pathSpacing = 3;
 constexpr qreal dockerNoticeOpacity = 0.08;
@@ -145,7 +145,8 @@ protected:
         const QRectF box = QRectF(rect());
         painter.fillPath(orv::roundedPath(box, AppLayout::boxRadius), m_fill);
         if (m_border)
-            orv::strokeInside(painter, box, AppLayout::boxRadius, *m_border, 2);
+            orv::strokeInside(painter, box, AppLayout::boxRadius, *m_border,
+                              orv::centredStrokeShowing(orv::ORVLineWidth::border));
     }
 
 private:

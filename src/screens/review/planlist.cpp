@@ -2,6 +2,7 @@
 
 #include "app/selection.h"
 #include "kits/ui/style.h"
+#include "kits/ui/tokens.h"
 #include "model/enumerations.h"
 #include "model/modeltexts.h"
 #include "platform/gui/clipboardwriter.h"
@@ -456,7 +457,8 @@ void PlanRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
             painter->fillPath(shape, AppTheme::highlightFill());
         }
         if (!entry.first)
-            painter->fillRect(QRect(row.left(), row.top(), row.width(), 1), AppTheme::subtleFill());
+            painter->fillRect(QRect(row.left(), row.top(), row.width(), int(orv::ORVLineWidth::divider)),
+                              AppTheme::subtleFill());
         if (orv::ORVStyle::showsFocusRing(option) && m_view->hasFocus())
             orv::ORVStyle::drawFocusRing(*painter, QRectF(row), AppLayout::listRowRingRadius);
         painter->restore();

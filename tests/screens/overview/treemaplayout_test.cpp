@@ -315,6 +315,12 @@ TEST(TreemapSliceSegments, AClassNarrowerThanTheMinimumIsDrawnAtItAndTheOthersSh
          100,
          {{L::safe, 5}, {L::rebuildableButCostly, 9}, {L::reviewFirst, 86}},
          {span, span, 100 - 2 * span}},
+        // The first class holds 9.5 points by its share until the second is
+        // raised, then 8.65: an earlier class is raised by a later round.
+        {"a raise that pushes a class already passed under the minimum",
+         100,
+         {{L::safe, 95}, {L::rebuildableButCostly, 1}, {L::reviewFirst, 904}},
+         {span, span, 100 - 2 * span}},
         {"exactly as wide as every class at the minimum",
          3 * span,
          {{L::safe, 1}, {L::reviewFirst, 1}, {L::protected_, 25}},
