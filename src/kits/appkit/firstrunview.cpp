@@ -79,8 +79,10 @@ protected:
         if (m_fill)
             painter.fillPath(capsulePath(QRectF(rect())), *m_fill);
         if (ORVStyle::showsFocusRing(*this)) {
-            painter.setPen(QPen(ORVColors::textPrimary, 1));
-            painter.drawPath(capsulePath(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5)));
+            // Centred half a line in, so the whole ring lies inside the button.
+            const qreal inset = ORVLineWidth::border / 2;
+            painter.setPen(QPen(ORVColors::textPrimary, ORVLineWidth::border));
+            painter.drawPath(capsulePath(QRectF(rect()).adjusted(inset, inset, -inset, -inset)));
         }
         painter.setPen(m_textColor);
         painter.setFont(font());

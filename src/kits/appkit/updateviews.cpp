@@ -57,9 +57,9 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         const QRectF box = QRectF(rect()).adjusted(2, 2, -2, -2);
-        painter.setPen(QPen(ORVColors::line, 2));
+        painter.setPen(QPen(ORVColors::line, ORVLineWidth::busyRing));
         painter.drawEllipse(box);
-        painter.setPen(QPen(ORVColors::textSecondary, 2, Qt::SolidLine, Qt::RoundCap));
+        painter.setPen(QPen(ORVColors::textSecondary, ORVLineWidth::busyRing, Qt::SolidLine, Qt::RoundCap));
         painter.drawArc(box, -m_angle * 16, 100 * 16);
     }
 
