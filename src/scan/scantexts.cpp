@@ -17,6 +17,11 @@ QString recentlyChangedProjectNote()
     return QStringLiteral("This project changed recently, so Tarnel leaves it out of the safe recommendation set.");
 }
 
+QString folderInTrashMessage()
+{
+    return QStringLiteral("This folder lies in a Trash: what it holds was thrown away already, so it was not scanned.");
+}
+
 QString undecodableFoldersMessage(const QStringList &names)
 {
     // A folder of old archives can hold thousands; a few tell the user where

@@ -13,6 +13,9 @@ QString measuringPhase();   // "Measuring artefacts…"
 // recommendations.
 QString recentlyChangedProjectNote();
 
+// The issue of a chosen folder that lies in a Trash, which is not scanned.
+QString folderInTrashMessage();
+
 // The issue of a folder whose subfolders' names cannot be read as UTF-8,
 // naming them as the caller wrote them: all of a few, the first of many.
 QString undecodableFoldersMessage(const QStringList &names);

@@ -38,6 +38,8 @@ TEST(ScanTexts, everySentenceAsShown)
          "Simulator device whose runtime is no longer installed, so it can't be booted. Safe to remove."},
         {scantext::unavailableDeviceRebuildHint(QStringLiteral("A1B2")), "xcrun simctl delete A1B2"},
         {scantext::notADeviceIdentifier(QStringLiteral("%1-x")), "“%1-x” is not a simulator device identifier."},
+        {scantext::folderInTrashMessage(),
+         "This folder lies in a Trash: what it holds was thrown away already, so it was not scanned."},
     };
     for (const TextCase &row : cases)
         EXPECT_EQ(row.actual, QString::fromUtf8(row.expected)) << row.expected;
