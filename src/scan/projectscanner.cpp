@@ -421,7 +421,10 @@ ArtefactItem ProjectScanner::buildItem(const FoundFolder &found, const ArtefactK
         item.rebuildHint = kind.rebuildHint;
     item.isSelectedByDefault = item.safetyLevel == SafetyLevel::safe && !item.isProtectedByRule
                                && !item.isRecentlyActive;
-    if (item.isRecentlyActive)
+    // Protection matters more: a recently changed project still shows that
+    // on a line of its own, from its flag.
+    item.riskNote = scantext::realPlaceProtectionNote(item);
+    if (!item.riskNote && item.isRecentlyActive)
         item.riskNote = scantext::recentlyChangedProjectNote();
     return item;
 }

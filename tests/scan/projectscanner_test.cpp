@@ -830,6 +830,66 @@ TEST(ProjectScanner, OneArtefactUnderTwoNamesThatAreNoLinksIsListedOnce)
     EXPECT_EQ(discovery.artefacts.size(), 1);
 }
 
+// An item listed Protected for where it really lies (a link into a
+// production or backup folder) said nothing of it: its shown path holds no
+// protected name, and its Details read "No special risks".
+TEST(ProjectScanner, AnArtefactProtectedOnlyWhereItReallyLiesNamesThatPlaceInItsRiskNote)
+{
+    FakeClock clock;
+    TreeBuilder elsewhere;
+    TreeBuilder tree;
+    for (const QString &project :
+         {QStringLiteral("production/site"), QStringLiteral("backup/deploy"), QStringLiteral("ordinary/plain")}) {
+        elsewhere.file(project + QStringLiteral("/package.json"), QByteArray("{}"))
+            .file(project + QStringLiteral("/package-lock.json"), QByteArray("{}"))
+            .folder(project + QStringLiteral("/node_modules/left-pad"));
+    }
+    const QDateTime longAgo = clock.now().addDays(-30);
+    elsewhere.modified(QStringLiteral("production/site"), clock.now().addSecs(-3600))
+        .modified(QStringLiteral("backup/deploy"), longAgo)
+        .modified(QStringLiteral("ordinary/plain"), longAgo);
+    tree.symlink(QStringLiteral("code/site"), elsewhere.path(QStringLiteral("production/site")))
+        .symlink(QStringLiteral("code/deploy"), elsewhere.path(QStringLiteral("backup/deploy")))
+        .symlink(QStringLiteral("code/plain"), elsewhere.path(QStringLiteral("ordinary/plain")))
+        .file(QStringLiteral("code/backup/app/package.json"), QByteArray("{}"))
+        .file(QStringLiteral("code/backup/app/package-lock.json"), QByteArray("{}"))
+        .folder(QStringLiteral("code/backup/app/node_modules"))
+        .modified(QStringLiteral("code/backup/app"), longAgo);
+    struct Case {
+        const char *listedAt; // relative to the chosen folder
+        bool protectedThere;  // by where it really lies alone
+        bool recentlyActive;
+    };
+    const Case cases[] = {
+        // Protection matters more than a recent change, which its flag shows.
+        {"site/node_modules", true, true},
+        {"deploy/node_modules", true, false},
+        // The shown path says it already.
+        {"backup/app/node_modules", false, false},
+        {"plain/node_modules", false, false},
+    };
+    ProjectScanner::Options follow;
+    follow.followSymlinks = true;
+    const QString code = tree.path(QStringLiteral("code"));
+    const ProjectScanner::Discovery discovery =
+        scannerWith(follow, platform::posixFileSystem(), 86400, clock.clock()).discover({code}, {});
+    ASSERT_EQ(discovery.artefacts.size(), qsizetype(std::size(cases)));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.listedAt);
+        const ArtefactItem *item = itemAt(discovery, code + u'/' + QString::fromUtf8(c.listedAt));
+        ASSERT_NE(item, nullptr);
+        ASSERT_TRUE(item->realPlace);
+        EXPECT_EQ(item->isRecentlyActive, c.recentlyActive);
+        if (c.protectedThere) {
+            EXPECT_TRUE(item->isProtectedByRule);
+            ASSERT_TRUE(item->riskNote);
+            EXPECT_TRUE(item->riskNote->contains(u'“' + item->realPlace->path + u'”')) << item->riskNote->toStdString();
+        } else {
+            EXPECT_EQ(item->riskNote, std::nullopt);
+        }
+    }
+}
+
 TEST(ProjectScanner, FolderNamesThatAreNotUtf8NoLongerAliasAnotherFolder)
 {
     TreeBuilder tree;
