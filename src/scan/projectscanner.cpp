@@ -46,7 +46,9 @@ struct ProjectScanner::WalkState {
     Discovery discovery;
     QSet<QString> visitedProjects;
     int directoriesVisited = 0;
-    QString homeTrash; // resolved: nothing in it is listed
+    // The home Trash's folders by what they are (homeTrashIdentities):
+    // nothing in them is listed, whatever name the walk meets them by.
+    QSet<platform::FileIdentity> homeTrash;
 
     // Each folder is listed at most once per discovery. Following links can
     // lead back into a folder already walked (a loop, or a second way into
@@ -96,6 +98,10 @@ struct ProjectScanner::WalkState {
 
     bool cancelled() const { return cancel->isCancelled(); }
     bool tracksIdentities() const { return trackEveryFolder || !rootIdentities.isEmpty(); }
+    // A folder entered by its name may be the home Trash under a second name
+    // that is no link (a bind mount, the home bound under another folder),
+    // which only its own identity tells.
+    bool readsEveryIdentity() const { return tracksIdentities() || !homeTrash.isEmpty(); }
 
     void report(const QByteArray &path)
     {
@@ -143,8 +149,14 @@ ProjectScanner::Discovery ProjectScanner::discover(const QStringList &roots, con
     state.onArtefact = &onArtefact;
     state.cancel = &cancel;
     state.trackEveryFolder = m_options.followSymlinks;
-    const QString homeTrash = platform::homeTrashFolder();
-    state.homeTrash = files.resolvedPath(homeTrash).valueOr(homeTrash);
+    if (const auto homeTrash = platform::homeTrashIdentities(files)) {
+        state.homeTrash = *homeTrash;
+    } else {
+        // Its second names cannot be told: the walk knows a disk's Trash
+        // by its name still, and the scan says what it could not look at.
+        state.discovery.issues.append(issueAt(platform::homeTrashFolder(), ScanIssue::Kind::unreadableDirectory,
+                                              qt_error_string(homeTrash.error().code)));
+    }
 
     QStringList uniqueRoots;
     for (const QString &root : roots) {
@@ -162,7 +174,7 @@ ProjectScanner::Discovery ProjectScanner::discover(const QStringList &roots, con
 
     state.rootsMayNest = uniqueRoots.size() > 1;
 
-    ReadAhead reader(fs, m_options, state.tracksIdentities(), cancel,
+    ReadAhead reader(fs, m_options, state.readsEveryIdentity(), cancel,
                      threads ? threads : QThreadPool::globalInstance());
     for (const QString &root : std::as_const(uniqueRoots)) {
         if (state.cancelled())
@@ -170,21 +182,9 @@ ProjectScanner::Discovery ProjectScanner::discover(const QStringList &roots, con
         if (state.rootsMayNest && (state.artefactPaths.contains(root) || state.isInsideListedArtefact(root)))
             continue;
         Folder folder;
-        const auto real = files.resolvedPath(root);
-        if (!real && real.error().code != ENOENT && real.error().code != ENOTDIR) {
-            // The folder is there, but where it really lies cannot be told,
-            // so nothing in it could be cleaned: the scan says why. (One
-            // that is not there is said by its listing.)
-            state.discovery.issues.append(
-                issueAt(root, ScanIssue::Kind::unreadableRoot, qt_error_string(real.error().code)));
+        if (!reachesRealFolder(root, true, folder, state))
             continue;
-        }
-        if (real) {
-            if (platform::liesInTrash(*real, state.homeTrash))
-                continue;
-            folder.realPath = *real;
-            folder.belowLink = *real != root;
-        }
+        folder.belowLink = folder.realPath && *folder.realPath != root;
         state.walkedRoots.append(root);
         const std::shared_ptr<ListingTask> task = ListingTask::make(nullptr, QFile::encodeName(root), QByteArray(), 0);
         folder.task = task.get();
@@ -193,6 +193,35 @@ ProjectScanner::Discovery ProjectScanner::discover(const QStringList &roots, con
         reader.release(*task);
     }
     return std::move(state.discovery);
+}
+
+bool ProjectScanner::reachesRealFolder(const QString &path, bool chosen, Folder &folder, WalkState &state) const
+{
+    const platform::Files files(m_resolver.fileSystem());
+    const ScanIssue::Kind kind = chosen ? ScanIssue::Kind::unreadableRoot : ScanIssue::Kind::unreadableDirectory;
+    const auto real = files.resolvedPath(path);
+    if (!real) {
+        const int code = real.error().code;
+        // One that is not there is said by its listing.
+        if (code == ENOENT || code == ENOTDIR)
+            return true;
+        state.discovery.issues.append(issueAt(path, kind, qt_error_string(code)));
+        return false;
+    }
+    const auto inTrash = platform::liesInTrash(files, *real, state.homeTrash);
+    if (!inTrash) {
+        state.discovery.issues.append(issueAt(path, kind, qt_error_string(inTrash.error().code)));
+        return false;
+    }
+    if (*inTrash) {
+        // A Trash the walk meets on its way is passed by; one chosen is
+        // the whole of what was asked, so the scan says why it found nothing.
+        if (chosen)
+            state.discovery.issues.append(issueAt(path, kind, scantext::folderInTrashMessage()));
+        return false;
+    }
+    folder.realPath = *real;
+    return true;
 }
 
 bool ProjectScanner::enter(ReadAhead &reader, Folder &folder, WalkState &state) const
@@ -206,6 +235,8 @@ bool ProjectScanner::enter(ReadAhead &reader, Folder &folder, WalkState &state) 
         return false;
     const QByteArray &path = task.path;
 
+    if (listing.error == 0 && listing.self && state.homeTrash.contains(platform::identityOf(*listing.self)))
+        return false;
     if (listing.error == 0 && state.tracksIdentities() && listing.self) {
         const platform::FileIdentity identity = platform::identityOf(*listing.self);
         const bool isRoot = state.rootIdentities.contains(identity);
@@ -302,7 +333,6 @@ void ProjectScanner::walk(ReadAhead &reader, Folder folder, WalkState &state) co
         reader.offer(late);
     }
 
-    const platform::Files files(m_resolver.fileSystem());
     for (size_t i = 0; i < children.size(); ++i) {
         if (state.cancelled())
             return;
@@ -318,18 +348,13 @@ void ProjectScanner::walk(ReadAhead &reader, Folder folder, WalkState &state) co
                      repositoryInForce, std::nullopt, folder.belowLink || child.throughLink};
         if (child.throughLink) {
             // Resolved where the link is entered, once for all below it. A
-            // link may lead into a Trash by any name; a folder entered by its
-            // name is a disk's Trash only by that name, which the listing
-            // left out already.
-            if (const auto real = files.resolvedPath(QFile::decodeName(tasks[i]->path))) {
-                if (platform::liesInTrash(*real, state.homeTrash))
-                    continue;
-                below.realPath = *real;
-            }
+            // folder entered by its name is a disk's Trash only by that name,
+            // which the listing left out already, and the home Trash by its
+            // identity, which entering it tells.
+            if (!reachesRealFolder(QFile::decodeName(tasks[i]->path), false, below, state))
+                continue;
         } else if (folder.realPath) {
             below.realPath = joinedPath(*folder.realPath, QFile::decodeName(child.name));
-            if (*below.realPath == state.homeTrash)
-                continue;
         }
         walk(reader, std::move(below), state);
         // Done with that subtree: its descriptors and its listings go now
@@ -359,7 +384,8 @@ void ProjectScanner::listArtefact(const Folder &folder, const ListedChild &child
     if (!found)
         return;
     const platform::FileIdentity identity = found->place.identity;
-    if (state.artefactPaths.contains(itemPath) || state.artefactIdentities.contains(identity))
+    if (state.artefactPaths.contains(itemPath) || state.artefactIdentities.contains(identity)
+        || state.homeTrash.contains(identity))
         return;
     if (state.rootsMayNest && state.isInsideListedArtefact(itemPath))
         return;
@@ -395,7 +421,10 @@ ArtefactItem ProjectScanner::buildItem(const FoundFolder &found, const ArtefactK
         item.rebuildHint = kind.rebuildHint;
     item.isSelectedByDefault = item.safetyLevel == SafetyLevel::safe && !item.isProtectedByRule
                                && !item.isRecentlyActive;
-    if (item.isRecentlyActive)
+    // Protection matters more: a recently changed project still shows that
+    // on a line of its own, from its flag.
+    item.riskNote = scantext::realPlaceProtectionNote(item);
+    if (!item.riskNote && item.isRecentlyActive)
         item.riskNote = scantext::recentlyChangedProjectNote();
     return item;
 }

@@ -83,7 +83,10 @@ public:
     // artefact keeps where it really lies (its real place: each root is
     // resolved once, each followed link where it is entered); one whose
     // real place cannot be told is not listed, nor is a link in an
-    // artefact's place, nor anything in a Trash. Helper
+    // artefact's place, nor anything in a Trash (the home Trash known by
+    // what it is, under any name). A chosen folder or followed link whose
+    // real place cannot be told, and a chosen folder in a Trash, are said in
+    // the issues. Helper
     // threads list folders ahead; the walk and its callback stay on the
     // calling thread. Helpers run as jobs on `threads` (null: Qt's global
     // pool).
@@ -95,6 +98,13 @@ private:
     struct WalkState;
     struct Folder;
     void walk(ReadAhead &reader, Folder folder, WalkState &state) const;
+    // Where a folder reached by a name that may hold a link (a chosen folder,
+    // or a link the walk follows) really lies, into `folder.realPath`, looked
+    // at before it is entered. False where nothing in it could be listed: it
+    // lies in a Trash, or where it lies cannot be told; the scan says why,
+    // but of a Trash met on the way. A folder that is not there is entered
+    // without a real place, and its listing says so.
+    bool reachesRealFolder(const QString &path, bool chosen, Folder &folder, WalkState &state) const;
     // Takes the folder's listing, reports what could not be read of it, and
     // says whether the walk goes into it.
     bool enter(ReadAhead &reader, Folder &folder, WalkState &state) const;

@@ -123,11 +123,15 @@ void listFolder(const platform::FileSystem &fs, const ProjectScannerOptions &opt
 
     const auto readSelf = [&] {
         FileStatus status;
-        if (fs.statusAt(listing.handle, ".", false, status) == 0)
+        const int error = fs.statusAt(listing.handle, ".", false, status);
+        if (error == 0)
             listing.self = status;
+        return error;
     };
-    if (wantIdentity)
-        readSelf();
+    // The walk tells by the identity what the folder is (one it listed
+    // already, the home Trash): a folder it cannot tell is not listed.
+    if (wantIdentity && (listing.error = readSelf()) != 0)
+        return;
 
     struct Raw {
         QByteArray name;

@@ -123,7 +123,8 @@ private:
 
 // Opens and lists one folder into its task's listing: its entries through
 // classifyEntry, its project markers and lockfiles, and, when asked for or
-// when it is a project, its own status. The cancellation is tested at every
+// when it is a project, its own status (asked for and not read, its error
+// is the listing's). The cancellation is tested at every
 // entry, so a folder of hundreds of thousands of entries does not hold a
 // cancelled scan; a listing cut short is marked skipped.
 void listFolder(const platform::FileSystem &fs, const ProjectScannerOptions &options, bool wantIdentity,

@@ -1,5 +1,7 @@
 #include "scan/scantexts.h"
 
+#include "scan/artefactrules.h"
+
 namespace tarnel::scantext {
 
 QString discoveringPhase()
@@ -15,6 +17,19 @@ QString measuringPhase()
 QString recentlyChangedProjectNote()
 {
     return QStringLiteral("This project changed recently, so Tarnel leaves it out of the safe recommendation set.");
+}
+
+QString folderInTrashMessage()
+{
+    return QStringLiteral("This folder lies in a Trash: what it holds was thrown away already, so it was not scanned.");
+}
+
+std::optional<QString> realPlaceProtectionNote(const ArtefactItem &item)
+{
+    if (!item.realPlace || isProtectedPath(item.path) || !isProtectedPath(item.realPlace->path))
+        return std::nullopt;
+    return QString::fromUtf8("This folder really lies at “%1”, a protected place, so Tarnel never moves it to Trash.")
+        .arg(item.realPlace->path);
 }
 
 QString undecodableFoldersMessage(const QStringList &names)

@@ -6,6 +6,7 @@
 #include "platform/files/userfolders.h"
 #include "platform/platformwords.h"
 #include "scan/artefactrules.h"
+#include "scan/scantexts.h"
 
 #include <QDir>
 
@@ -190,6 +191,7 @@ ArtefactItem makeItem(const ItemKind &kind, const FoundFolder &directory, const 
     item.safetyLevel = item.isProtectedByRule ? SafetyLevel::protected_ : kind.safety;
     item.isSelectedByDefault = kind.selectedUnlessProtected && !item.isProtectedByRule;
     item.isRecentlyActive = false;
+    item.riskNote = scantext::realPlaceProtectionNote(item);
     return item;
 }
 

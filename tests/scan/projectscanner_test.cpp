@@ -1,6 +1,7 @@
 #include "scan/projectscanner.h"
 
 #include "scan/readahead.h"
+#include "scan/scantexts.h"
 
 #include "base/formatting.h"
 
@@ -9,11 +10,13 @@
 #include "support/faultyfilesystem.h"
 #include "support/qtprinting.h"
 #include "support/racingfilesystem.h"
+#include "support/scratchmount.h"
 #include "support/treebuilder.h"
 
 #include <QDir>
 #include <QFile>
 #include <QHash>
+#include <QRegularExpression>
 #include <QThreadPool>
 
 #include <gtest/gtest.h>
@@ -424,7 +427,9 @@ TEST(ProjectScanner, LinksToFoldersAreFollowedOnlyWhenAsked)
 // The clean follows no link: every artefact keeps where it really lies, and
 // below a link its date comes from a look there. The chosen folder is
 // resolved once and each followed link where it is entered; an artefact
-// whose real place cannot be told is left out, and nothing else is resolved.
+// whose real place cannot be told is left out, the scan saying why at the
+// folder or link that could not be resolved (it said nothing of a link),
+// and nothing else is resolved.
 TEST(ProjectScanner, EveryArtefactKeepsWhereItReallyLies)
 {
     const QDateTime shopDate = QDateTime::fromSecsSinceEpoch(1'600'000'000, Qt::UTC);
@@ -453,31 +458,45 @@ TEST(ProjectScanner, EveryArtefactKeepsWhereItReallyLies)
         const char *name;
         const char *chosen; // the folder scanned
         bool follow;
-        QString unresolvable;          // relative to the chosen folder ("." itself); empty: none
-        QHash<QString, QString> found; // relative to the chosen folder: the real place relative to the tree
+        QString unresolvable;                // relative to the chosen folder ("." itself); empty: none
+        QHash<QString, QString> found;       // relative to the chosen folder: the real place relative to the tree
+        std::optional<ScanIssue::Kind> said; // of the unresolvable folder
     };
     const Case cases[] = {
-        {"links not followed", "root", false, {}, {{plain, realPlain}}},
-        {"links followed", "root", true, {}, {{shop, realShop}, {web, realWeb}, {plain, realPlain}}},
-        {"the chosen folder is a link", "chosen", true, {}, {{shop, realShop}, {web, realWeb}, {plain, realPlain}}},
-        {"the chosen folder, a link, not followed below", "chosen", false, {}, {{plain, realPlain}}},
+        {"links not followed", "root", false, {}, {{plain, realPlain}}, std::nullopt},
+        {"links followed", "root", true, {}, {{shop, realShop}, {web, realWeb}, {plain, realPlain}}, std::nullopt},
+        {"the chosen folder is a link",
+         "chosen",
+         true,
+         {},
+         {{shop, realShop}, {web, realWeb}, {plain, realPlain}},
+         std::nullopt},
+        {"the chosen folder, a link, not followed below", "chosen", false, {}, {{plain, realPlain}}, std::nullopt},
         {"the project that is a link cannot be resolved",
          "root",
          true,
          QStringLiteral("code/shop"),
-         {{web, realWeb}, {plain, realPlain}}},
+         {{web, realWeb}, {plain, realPlain}},
+         ScanIssue::Kind::unreadableDirectory},
         {"the link above a folder cannot be resolved",
          "root",
          true,
          QStringLiteral("linked"),
-         {{shop, realShop}, {plain, realPlain}}},
+         {{shop, realShop}, {plain, realPlain}},
+         ScanIssue::Kind::unreadableDirectory},
         // Nothing in it could be cleaned: the scan says why instead.
-        {"the chosen folder cannot be resolved", "chosen", true, QStringLiteral("."), {}},
+        {"the chosen folder cannot be resolved",
+         "chosen",
+         true,
+         QStringLiteral("."),
+         {},
+         ScanIssue::Kind::unreadableRoot},
         {"nothing is resolved below the chosen folder but at links",
          "root",
          true,
          QStringLiteral("plain"),
-         {{shop, realShop}, {web, realWeb}, {plain, realPlain}}},
+         {{shop, realShop}, {web, realWeb}, {plain, realPlain}},
+         std::nullopt},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -500,10 +519,10 @@ TEST(ProjectScanner, EveryArtefactKeepsWhereItReallyLies)
             }
         }
         EXPECT_EQ(found, c.found);
-        if (c.unresolvable == u'.') {
+        if (c.said) {
             ASSERT_EQ(discovery.issues.size(), 1);
-            EXPECT_EQ(discovery.issues.first().path, chosen);
-            EXPECT_EQ(discovery.issues.first().kind, ScanIssue::Kind::unreadableRoot);
+            EXPECT_EQ(discovery.issues.first().path, c.unresolvable == u'.' ? chosen : chosen + u'/' + c.unresolvable);
+            EXPECT_EQ(discovery.issues.first().kind, *c.said);
             EXPECT_EQ(discovery.issues.first().message, qt_error_string(EIO));
         } else {
             EXPECT_TRUE(discovery.issues.isEmpty());
@@ -596,53 +615,278 @@ TEST(ProjectScanner, ALinkInAnArtefactsPlaceIsNotListedWhereverItLeads)
 
 // What lies in a Trash was thrown away already: a scan of the home listed
 // it, counted it, and a clean moved it within the Trash, freeing nothing.
+// A chosen folder in a Trash was left out of every scan without a word.
 TEST(ProjectScanner, NothingInATrashIsListedHoweverTheWalkReachesIt)
+{
+    const QString uid = QString::number(::getuid());
+    const QString inTrash = scantext::folderInTrashMessage();
+    const QStringList ordinary{QStringLiteral(".local/share/Trashcan/node_modules"),
+                               QStringLiteral("code/.Trash-x/node_modules"),
+                               QStringLiteral("code/.Trashes-1/node_modules"),
+                               QStringLiteral("code/Trash/node_modules"), QStringLiteral("code/app/node_modules")};
+    const QStringList inCode = ordinary.filter(QRegularExpression(QStringLiteral("^code/")));
+    QStringList inCodeButApp = inCode;
+    inCodeButApp.removeOne(QStringLiteral("code/app/node_modules"));
+    struct Case {
+        const char *name;
+        bool shareLinked; // ~/.local/share a link to "elsewhere/share", outside the home
+        QString root;     // relative to the home, or to "elsewhere/"
+        bool follow;
+        QStringList listed; // relative to the home
+        QStringList said;   // the issues: kind, path relative to the home, message
+        QString unreadable; // relative to the home: its status cannot be read
+    };
+    const Case cases[] = {
+        {"the home, links followed", false, {}, true, ordinary, {}, {}},
+        {"the home, links not followed", false, {}, false, ordinary, {}, {}},
+        {"the home Trash chosen",
+         false,
+         QStringLiteral(".local/share/Trash/files"),
+         false,
+         {},
+         {QStringLiteral("unreadableRoot .local/share/Trash/files: ") + inTrash},
+         {}},
+        {"a disk's Trash chosen",
+         false,
+         QStringLiteral("disk/.Trash-") + uid,
+         false,
+         {},
+         {QStringLiteral("unreadableRoot disk/.Trash-") + uid + QStringLiteral(": ") + inTrash},
+         {}},
+        {"a link into the home Trash chosen",
+         false,
+         QStringLiteral("code/old"),
+         false,
+         {},
+         {QStringLiteral("unreadableRoot code/old: ") + inTrash},
+         {}},
+        // Only the name of the Trash's folder begins like it.
+        {"a folder beside the home Trash chosen",
+         false,
+         QStringLiteral(".local/share/Trashcan"),
+         false,
+         {QStringLiteral(".local/share/Trashcan/node_modules")},
+         {},
+         {}},
+        // The Trash lies where the link leads, known through it and there.
+        {"the home, ~/.local/share a link, links followed", true, {}, true, ordinary, {}, {}},
+        {"the home Trash's real folder chosen, ~/.local/share a link",
+         true,
+         QStringLiteral("elsewhere/share/Trash/files"),
+         false,
+         {},
+         {QStringLiteral("unreadableRoot elsewhere/share/Trash/files: ") + inTrash},
+         {}},
+        // Where it lies cannot be told: the scan says so, and goes on.
+        {"the home Trash cannot be looked at",
+         false,
+         QStringLiteral("code"),
+         false,
+         inCode,
+         {QStringLiteral("unreadableDirectory .local/share/Trash: ") + qt_error_string(EACCES)},
+         QStringLiteral(".local/share/Trash")},
+        // Nor can what a folder is, which tells the Trash under another name.
+        {"a folder whose own status cannot be read",
+         false,
+         QStringLiteral("code"),
+         false,
+         inCodeButApp,
+         {QStringLiteral("unreadableDirectory code/app: ") + qt_error_string(EACCES)},
+         QStringLiteral("code/app/.")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeHome home;
+        TreeBuilder tree(home.path());
+        TreeBuilder elsewhere;
+        if (c.shareLinked) {
+            ASSERT_TRUE(QDir(home.path()).rmdir(QStringLiteral(".local/share")));
+            elsewhere.folder(QStringLiteral("share"));
+            tree.symlink(QStringLiteral(".local/share"), elsewhere.path(QStringLiteral("share")));
+        }
+        const auto shown = [&](const QString &path) -> QString {
+            if (path.startsWith(elsewhere.root() + u'/'))
+                return QStringLiteral("elsewhere/") + path.mid(elsewhere.root().size() + 1);
+            return path.mid(home.path().size() + 1);
+        };
+        tree.file(QStringLiteral(".local/share/Trash/files/oldproj/package.json"), QByteArray("{}"))
+            .folder(QStringLiteral(".local/share/Trash/files/oldproj/node_modules/left-pad"))
+            .folder(QStringLiteral(".local/share/Trashcan/node_modules"))
+            // A disk's Trash is any user's.
+            .folder(QStringLiteral("disk/.Trash-") + uid + QStringLiteral("/files/p/node_modules"))
+            .folder(QStringLiteral("disk/.Trash-1001/files/q/node_modules"))
+            .folder(QStringLiteral("disk/.Trash-1009/files/s/node_modules"))
+            .folder(QStringLiteral("disk/.Trash-0/files/t/node_modules"))
+            .folder(QStringLiteral("disk/.Trash/") + uid + QStringLiteral("/files/r/node_modules"))
+            .symlink(QStringLiteral("code/old"), tree.path(QStringLiteral(".local/share/Trash/files/oldproj")))
+            .symlink(QStringLiteral("code/thrown"),
+                     tree.path(QStringLiteral("disk/.Trash-") + uid + QStringLiteral("/files/p")))
+            // Names only like a Trash's are ordinary folders.
+            .folder(QStringLiteral("code/Trash/node_modules"))
+            .folder(QStringLiteral("code/.Trash-x/node_modules"))
+            .folder(QStringLiteral("code/.Trashes-1/node_modules"))
+            .file(QStringLiteral("code/app/package.json"), QByteArray("{}"))
+            .folder(QStringLiteral("code/app/node_modules"));
+        FaultyFileSystem fs;
+        if (!c.unreadable.isEmpty())
+            fs.fail(FaultyFileSystem::Operation::status, tree.path(c.unreadable), EACCES);
+        ProjectScanner::Options options;
+        options.includeHiddenFolders = true;
+        options.followSymlinks = c.follow;
+        const QString root = c.root.isEmpty()                                  ? home.path()
+                             : c.root.startsWith(QStringLiteral("elsewhere/")) ? elsewhere.path(c.root.mid(10))
+                                                                               : tree.path(c.root);
+        const ProjectScanner::Discovery discovery = scannerWith(options, fs).discover({root}, {});
+        QStringList listed;
+        for (const ArtefactItem &item : discovery.artefacts)
+            listed.append(shown(item.path));
+        listed.sort();
+        EXPECT_EQ(listed, c.listed);
+        QStringList said;
+        for (const ScanIssue &issue : discovery.issues)
+            said.append(rawValue(issue.kind) + u' ' + shown(issue.path) + QStringLiteral(": ") + issue.message);
+        EXPECT_EQ(said, c.said);
+    }
+}
+
+// The home Trash bound into a chosen folder, or the whole home bound under
+// one, was walked as any folder: it is no link, and its path's text is not
+// the Trash's. What lies in it was listed and counted as reclaimable.
+TEST(ProjectScanner, ATrashUnderASecondNameThatIsNoLinkIsNoLongerWalked)
 {
     FakeHome home;
     TreeBuilder tree(home.path());
-    const QString uid = QString::number(::getuid());
     tree.file(QStringLiteral(".local/share/Trash/files/oldproj/package.json"), QByteArray("{}"))
         .folder(QStringLiteral(".local/share/Trash/files/oldproj/node_modules/left-pad"))
-        .folder(QStringLiteral("disk/.Trash-") + uid + QStringLiteral("/files/p/node_modules"))
-        .folder(QStringLiteral("disk/.Trash-1001/files/q/node_modules"))
-        .folder(QStringLiteral("disk/.Trash/") + uid + QStringLiteral("/files/r/node_modules"))
-        .symlink(QStringLiteral("code/old"), tree.path(QStringLiteral(".local/share/Trash/files/oldproj")))
-        .symlink(QStringLiteral("code/thrown"),
-                 tree.path(QStringLiteral("disk/.Trash-") + uid + QStringLiteral("/files/p")))
-        // Names only like a Trash's are ordinary folders.
-        .folder(QStringLiteral("code/Trash/node_modules"))
-        .folder(QStringLiteral("code/.Trash-x/node_modules"))
-        .folder(QStringLiteral("code/.Trashes-1/node_modules"))
         .file(QStringLiteral("code/app/package.json"), QByteArray("{}"))
-        .folder(QStringLiteral("code/app/node_modules"));
-    const QStringList ordinary{QStringLiteral("code/.Trash-x/node_modules"),
-                               QStringLiteral("code/.Trashes-1/node_modules"),
-                               QStringLiteral("code/Trash/node_modules"), QStringLiteral("code/app/node_modules")};
+        .folder(QStringLiteral("code/app/node_modules"))
+        .folder(QStringLiteral("code/tb"))
+        .folder(QStringLiteral("code/tf"));
+    TreeBuilder shared;
+    shared.folder(QStringLiteral("users/me"));
+    const QString trash = tree.path(QStringLiteral(".local/share/Trash"));
+    const std::unique_ptr<ScratchMount> trashBound = ScratchMount::bindOver(tree.path(QStringLiteral("code/tb")),
+                                                                            trash);
+    if (!trashBound)
+        GTEST_SKIP() << "nothing can be mounted here (only root mounts, and not in every container)";
+    const std::unique_ptr<ScratchMount> filesBound = ScratchMount::bindOver(tree.path(QStringLiteral("code/tf")),
+                                                                            trash + QStringLiteral("/files"));
+    const std::unique_ptr<ScratchMount> homeBound = ScratchMount::bindOver(shared.path(QStringLiteral("users/me")),
+                                                                           home.path());
+    ASSERT_TRUE(filesBound && homeBound);
+
+    const QString inTrash = scantext::folderInTrashMessage();
     struct Case {
         const char *name;
-        QString root; // relative to the home
+        QString root; // chosen
         bool follow;
-        QStringList listed; // relative to the home
+        QStringList listed; // relative to the chosen folder
+        bool said;          // that the chosen folder lies in a Trash
     };
     const Case cases[] = {
-        {"the home, links followed", {}, true, ordinary},
-        {"the home, links not followed", {}, false, ordinary},
-        {"the home Trash chosen", QStringLiteral(".local/share/Trash/files"), false, {}},
-        {"a disk's Trash chosen", QStringLiteral("disk/.Trash-") + uid, false, {}},
-        {"a link into the home Trash chosen", QStringLiteral("code/old"), false, {}},
+        {"the home, links not followed", home.path(), false, {QStringLiteral("code/app/node_modules")}, false},
+        {"the home, links followed", home.path(), true, {QStringLiteral("code/app/node_modules")}, false},
+        {"the bound Trash chosen", tree.path(QStringLiteral("code/tb")), false, {}, true},
+        {"a folder in the bound Trash chosen", tree.path(QStringLiteral("code/tb/files/oldproj")), false, {}, true},
+        {"the Trash's bound files folder chosen", tree.path(QStringLiteral("code/tf")), false, {}, true},
+        {"the whole home bound under the chosen folder",
+         shared.path(QStringLiteral("users/me")),
+         false,
+         {QStringLiteral("code/app/node_modules")},
+         false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         ProjectScanner::Options options;
         options.includeHiddenFolders = true;
         options.followSymlinks = c.follow;
-        const QString root = c.root.isEmpty() ? home.path() : tree.path(c.root);
-        const ProjectScanner::Discovery discovery = scannerWith(options).discover({root}, {});
-        QStringList listed;
-        for (const ArtefactItem &item : discovery.artefacts)
-            listed.append(item.path.mid(home.path().size() + 1));
-        listed.sort();
-        EXPECT_EQ(listed, c.listed);
+        const ProjectScanner::Discovery discovery = scannerWith(options).discover({c.root}, {});
+        EXPECT_EQ(artefactPaths(discovery, c.root), c.listed);
+        if (c.said) {
+            ASSERT_EQ(discovery.issues.size(), 1);
+            EXPECT_EQ(discovery.issues.first().path, c.root);
+            EXPECT_EQ(discovery.issues.first().kind, ScanIssue::Kind::unreadableRoot);
+            EXPECT_EQ(discovery.issues.first().message, inTrash);
+        } else {
+            EXPECT_TRUE(discovery.issues.isEmpty());
+        }
+    }
+}
+
+// A node_modules bound under a second name below the chosen folder was
+// listed under both, with links not followed, and measured twice.
+TEST(ProjectScanner, OneArtefactUnderTwoNamesThatAreNoLinksIsListedOnce)
+{
+    TreeBuilder tree;
+    tree.file(QStringLiteral("app/package.json"), QByteArray("{}"))
+        .folder(QStringLiteral("app/node_modules/left-pad"))
+        .file(QStringLiteral("copy/package.json"), QByteArray("{}"))
+        .folder(QStringLiteral("copy/node_modules"));
+    const std::unique_ptr<ScratchMount> secondName = ScratchMount::bindOver(
+        tree.path(QStringLiteral("copy/node_modules")), tree.path(QStringLiteral("app/node_modules")));
+    if (!secondName)
+        GTEST_SKIP() << "nothing can be mounted here (only root mounts, and not in every container)";
+    const ProjectScanner::Discovery discovery = scannerWith().discover({tree.root()}, {});
+    EXPECT_EQ(discovery.artefacts.size(), 1);
+}
+
+// An item listed Protected for where it really lies (a link into a
+// production or backup folder) said nothing of it: its shown path holds no
+// protected name, and its Details read "No special risks".
+TEST(ProjectScanner, AnArtefactProtectedOnlyWhereItReallyLiesNamesThatPlaceInItsRiskNote)
+{
+    FakeClock clock;
+    TreeBuilder elsewhere;
+    TreeBuilder tree;
+    for (const QString &project :
+         {QStringLiteral("production/site"), QStringLiteral("backup/deploy"), QStringLiteral("ordinary/plain")}) {
+        elsewhere.file(project + QStringLiteral("/package.json"), QByteArray("{}"))
+            .file(project + QStringLiteral("/package-lock.json"), QByteArray("{}"))
+            .folder(project + QStringLiteral("/node_modules/left-pad"));
+    }
+    const QDateTime longAgo = clock.now().addDays(-30);
+    elsewhere.modified(QStringLiteral("production/site"), clock.now().addSecs(-3600))
+        .modified(QStringLiteral("backup/deploy"), longAgo)
+        .modified(QStringLiteral("ordinary/plain"), longAgo);
+    tree.symlink(QStringLiteral("code/site"), elsewhere.path(QStringLiteral("production/site")))
+        .symlink(QStringLiteral("code/deploy"), elsewhere.path(QStringLiteral("backup/deploy")))
+        .symlink(QStringLiteral("code/plain"), elsewhere.path(QStringLiteral("ordinary/plain")))
+        .file(QStringLiteral("code/backup/app/package.json"), QByteArray("{}"))
+        .file(QStringLiteral("code/backup/app/package-lock.json"), QByteArray("{}"))
+        .folder(QStringLiteral("code/backup/app/node_modules"))
+        .modified(QStringLiteral("code/backup/app"), longAgo);
+    struct Case {
+        const char *listedAt; // relative to the chosen folder
+        bool protectedThere;  // by where it really lies alone
+        bool recentlyActive;
+    };
+    const Case cases[] = {
+        // Protection matters more than a recent change, which its flag shows.
+        {"site/node_modules", true, true},
+        {"deploy/node_modules", true, false},
+        // The shown path says it already.
+        {"backup/app/node_modules", false, false},
+        {"plain/node_modules", false, false},
+    };
+    ProjectScanner::Options follow;
+    follow.followSymlinks = true;
+    const QString code = tree.path(QStringLiteral("code"));
+    const ProjectScanner::Discovery discovery =
+        scannerWith(follow, platform::posixFileSystem(), 86400, clock.clock()).discover({code}, {});
+    ASSERT_EQ(discovery.artefacts.size(), qsizetype(std::size(cases)));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.listedAt);
+        const ArtefactItem *item = itemAt(discovery, code + u'/' + QString::fromUtf8(c.listedAt));
+        ASSERT_NE(item, nullptr);
+        ASSERT_TRUE(item->realPlace);
+        EXPECT_EQ(item->isRecentlyActive, c.recentlyActive);
+        if (c.protectedThere) {
+            EXPECT_TRUE(item->isProtectedByRule);
+            ASSERT_TRUE(item->riskNote);
+            EXPECT_TRUE(item->riskNote->contains(u'“' + item->realPlace->path + u'”')) << item->riskNote->toStdString();
+        } else {
+            EXPECT_EQ(item->riskNote, std::nullopt);
+        }
     }
 }
 

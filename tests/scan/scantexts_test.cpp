@@ -15,6 +15,14 @@ struct TextCase {
     const char *expected;
 };
 
+ArtefactItem shownAt(const QString &path, const QString &realPath)
+{
+    ArtefactItem item;
+    item.path = path;
+    item.realPlace = RealPlace{realPath, {}};
+    return item;
+}
+
 TEST(ScanTexts, everySentenceAsShown)
 {
     const TextCase cases[] = {
@@ -38,6 +46,12 @@ TEST(ScanTexts, everySentenceAsShown)
          "Simulator device whose runtime is no longer installed, so it can't be booted. Safe to remove."},
         {scantext::unavailableDeviceRebuildHint(QStringLiteral("A1B2")), "xcrun simctl delete A1B2"},
         {scantext::notADeviceIdentifier(QStringLiteral("%1-x")), "“%1-x” is not a simulator device identifier."},
+        {scantext::folderInTrashMessage(),
+         "This folder lies in a Trash: what it holds was thrown away already, so it was not scanned."},
+        {scantext::realPlaceProtectionNote(shownAt(u"/home/me/.cache/pip"_s, u"/mnt/disk/backup/dot-cache/pip"_s))
+             .value_or(QString()),
+         "This folder really lies at “/mnt/disk/backup/dot-cache/pip”, a protected place, so Tarnel never moves it "
+         "to Trash."},
     };
     for (const TextCase &row : cases)
         EXPECT_EQ(row.actual, QString::fromUtf8(row.expected)) << row.expected;

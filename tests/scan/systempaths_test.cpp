@@ -550,16 +550,17 @@ TEST(SystemPaths, TheCacheAndDataFoldersAreTheOnesTheEnvironmentNames)
 
 // A cache folder kept on another disk through a link above it was listed
 // where the clean could not follow; the scan keeps where each link led, so
-// the clean acts on the folder the scan measured.
+// the clean acts on the folder the scan measured. One protected only by
+// where the link led (a backup folder) said nothing of why it was.
 TEST(SystemPaths, APlaceBelowALinkedFolderIsListedAtItsPathAndKeepsWhereTheLinkLed)
 {
     TreeBuilder home;
     TreeBuilder elsewhere;
-    elsewhere.folder(QStringLiteral("cache/pip"))
+    elsewhere.folder(QStringLiteral("backup/dot-cache/pip"))
         .folder(QStringLiteral("gradle/caches"))
         .folder(QStringLiteral("cargo/registry/cache"))
         .folder(QStringLiteral("Library/Developer/Xcode/DerivedData/Shop-abc"));
-    home.symlink(cached("pip").section(u'/', 0, -2), elsewhere.path(QStringLiteral("cache")))
+    home.symlink(cached("pip").section(u'/', 0, -2), elsewhere.path(QStringLiteral("backup/dot-cache")))
         .symlink(QStringLiteral(".gradle"), elsewhere.path(QStringLiteral("gradle")))
         .symlink(QStringLiteral(".cargo"), elsewhere.path(QStringLiteral("cargo")))
         .symlink(QStringLiteral("Library"), elsewhere.path(QStringLiteral("Library")))
@@ -572,7 +573,7 @@ TEST(SystemPaths, APlaceBelowALinkedFolderIsListedAtItsPathAndKeepsWhereTheLinkL
         QString real;  // relative to `elsewhere`; empty: no link lies above it
     };
     const Case cases[] = {
-        {cached("pip"), QStringLiteral("cache/pip")},
+        {cached("pip"), QStringLiteral("backup/dot-cache/pip")},
         {QStringLiteral(".gradle/caches"), QStringLiteral("gradle/caches")},
         {QStringLiteral(".cargo/registry/cache"), QStringLiteral("cargo/registry/cache")},
         {QStringLiteral("Library/Developer/Xcode/DerivedData/Shop-abc"),
@@ -587,6 +588,14 @@ TEST(SystemPaths, APlaceBelowALinkedFolderIsListedAtItsPathAndKeepsWhereTheLinkL
         ASSERT_NE(item, items.cend());
         ASSERT_TRUE(item->realPlace);
         EXPECT_EQ(item->realPlace->path, c.real.isEmpty() ? home.path(c.found) : elsewhere.path(c.real));
+        const bool protectedThere = c.real.startsWith(QStringLiteral("backup/"));
+        EXPECT_EQ(item->isProtectedByRule, protectedThere);
+        if (protectedThere) {
+            ASSERT_TRUE(item->riskNote);
+            EXPECT_TRUE(item->riskNote->contains(u'“' + item->realPlace->path + u'”')) << item->riskNote->toStdString();
+        } else {
+            EXPECT_EQ(item->riskNote, std::nullopt);
+        }
     }
     EXPECT_EQ(items.size(), qsizetype(std::size(cases)));
 }

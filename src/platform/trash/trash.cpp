@@ -1,5 +1,6 @@
 #include "platform/trash/trash.h"
 
+#include "base/paths.h"
 #include "platform/files/userfolders.h"
 #include "platform/trash/trashitem_p.h"
 
@@ -159,16 +160,45 @@ bool isDiskTrashName(QByteArrayView name)
 #endif
 }
 
-bool liesInTrash(QStringView realPath, QStringView homeTrash)
+FileResult<QSet<FileIdentity>> homeTrashIdentities(const Files &files)
 {
-    if (!homeTrash.isEmpty() && realPath.startsWith(homeTrash)
-        && (realPath.size() == homeTrash.size() || realPath.at(homeTrash.size()) == u'/'))
-        return true;
-    for (const QStringView name : realPath.split(u'/', Qt::SkipEmptyParts)) {
+    QStringList folders{homeTrashFolder()};
+#ifndef Q_OS_MACOS
+    folders.append(homeTrashFolder() + QStringLiteral("/files"));
+#endif
+    QSet<FileIdentity> identities;
+    for (const QString &folder : std::as_const(folders)) {
+        const FileResult<FileStatus> status = files.status(folder, true);
+        if (status) {
+            identities.insert(identityOf(*status));
+            continue;
+        }
+        const int code = status.error().code;
+        if (code != ENOENT && code != ENOTDIR)
+            return Failure<FileError>{status.error()};
+    }
+    return identities;
+}
+
+FileResult<bool> liesInTrash(const Files &files, const QString &realPath, const QSet<FileIdentity> &homeTrash)
+{
+    for (const QStringView name : QStringView(realPath).split(u'/', Qt::SkipEmptyParts)) {
         if (name.startsWith(u".Trash") && isDiskTrashName(name.toUtf8()))
             return true;
     }
-    return false;
+    if (homeTrash.isEmpty())
+        return false;
+    // Climbed folder by folder: a second name that is no link (a bind mount)
+    // leaves no trace in the path's text.
+    for (QString folder = realPath;; folder = parentPath(folder)) {
+        const FileResult<FileStatus> status = files.status(folder, false);
+        if (!status)
+            return Failure<FileError>{status.error()};
+        if (homeTrash.contains(identityOf(*status)))
+            return true;
+        if (folder == QLatin1String("/"))
+            return false;
+    }
 }
 
 std::optional<QString> homeTrashFilesFolder(const FileSystem &fileSystem)

@@ -14,6 +14,7 @@
 #include <QByteArrayView>
 #include <QDateTime>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringView>
 #include <QtGlobal>
@@ -168,10 +169,20 @@ TrashBatchOperation systemTrashBatchOperation();
 // folder holds one by that name, so the name alone tells it.
 bool isDiskTrashName(QByteArrayView name);
 
+// The home Trash's folders that hold what was thrown away (the Trash, and
+// the folder its items go into), by what they are: a folder is one of them
+// by its device and inode, whatever name it is reached by (a link, a bind
+// mount, the whole home bound under another folder). Empty where there is
+// no home Trash; the error where it is there but cannot be looked at.
+FileResult<QSet<FileIdentity>> homeTrashIdentities(const Files &files);
+
 // Whether the folder at `realPath` (every link resolved) is a Trash or lies
-// in one: the home Trash `homeTrash`, or a disk's Trash anywhere on the way.
-// What lies there was thrown away already and frees nothing when moved.
-bool liesInTrash(QStringView realPath, QStringView homeTrash);
+// in one: a disk's Trash by the names on the way (isDiskTrashName), the home
+// Trash by what each folder on the way is (`homeTrash`, as
+// homeTrashIdentities gives it). What lies there was thrown away already
+// and frees nothing when moved. The error of a folder on the way that
+// cannot be looked at.
+FileResult<bool> liesInTrash(const Files &files, const QString &realPath, const QSet<FileIdentity> &homeTrash);
 
 // The folder of the home Trash that holds the moved items ("files"), when it
 // exists; never created.
