@@ -96,11 +96,16 @@ const ItemKind pnpmStoreKind = {ArtefactType::pnpmStore,
                                 "Global pnpm content-addressable store, shared across every Node project.",
                                 "pnpm install re-fetches"};
 
+// Gradle keeps its dependency cache in its user home, beside what no build
+// makes again: the user's gradle.properties, init scripts, the wrapper's
+// downloads and JDKs.
+const ToolPlace gradleCachePlace = {UserFolder::home, ".gradle/caches"};
+
 const Location packageCacheLocations[] = {
     {{UserFolder::cache, "pip"},
      {ArtefactType::pipCache, EcosystemCategory::python, SafetyLevel::rebuildableButCostly, false, "pip cache",
       "Global pip download cache, shared across every Python project.", "pip install re-fetches"}},
-    {{UserFolder::home, ".gradle/caches"},
+    {gradleCachePlace,
      {ArtefactType::gradleGlobalCache, EcosystemCategory::gradle, SafetyLevel::rebuildableButCostly, false,
       "Gradle cache", "Global Gradle dependency cache, shared across every Gradle project.",
       "next Gradle build re-fetches"}},
@@ -376,6 +381,11 @@ QList<ArtefactItem> SystemPathsScanner::osCacheItems() const
 QString SystemPathsScanner::placePath(const platform::ToolPlace &place) const
 {
     return joinedPath(userFolder(place.folder), QString::fromUtf8(place.path));
+}
+
+QString SystemPathsScanner::gradleUserHome() const
+{
+    return parentPath(placePath(gradleCachePlace));
 }
 
 QString SystemPathsScanner::userFolder(platform::UserFolder folder) const
