@@ -71,8 +71,6 @@ public:
     static QString derivedDataDisplayName(const QString &folderName);
 
 private:
-    QString userFolder(platform::UserFolder folder) const;
-
     Options m_options;
     std::optional<QString> m_homeOverride;
     const platform::FileSystem *m_fs = nullptr;
