@@ -67,8 +67,8 @@ const PlatformTables &macTables()
                 .places =
                     {
                         .userFolders = macUserFolders(),
-                        .yarnCaches = {{{UserFolder::cache, "Yarn"}, {UserFolder::home, ".yarn/cache"}}},
-                        .pnpmStores = {{UserFolder::home, ".pnpm-store"}},
+                        .yarnCaches = {{{&UserFolderPlaces::cache, "Yarn"}, {nullptr, ".yarn/cache"}}},
+                        .pnpmStores = {{nullptr, ".pnpm-store"}},
                     },
             },
         .sampleHome = QStringLiteral("/Users/dev"),
@@ -121,11 +121,11 @@ const PlatformTables &linuxTables()
                         // and later keep their global cache in their own
                         // folder: two caches, often of one developer's, side
                         // by side.
-                        .yarnCaches = {{{UserFolder::cache, "yarn"}}, {{UserFolder::home, ".yarn/berry/cache"}}},
+                        .yarnCaches = {{{&UserFolderPlaces::cache, "yarn"}}, {{nullptr, ".yarn/berry/cache"}}},
                         // pnpm 7 and later keep their store in the data
                         // folder; the store of an earlier one stays where it
                         // was made.
-                        .pnpmStores = {{UserFolder::data, "pnpm/store"}, {UserFolder::home, ".pnpm-store"}},
+                        .pnpmStores = {{&UserFolderPlaces::data, "pnpm/store"}, {nullptr, ".pnpm-store"}},
                     },
             },
         .sampleHome = QStringLiteral("/home/dev"),

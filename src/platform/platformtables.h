@@ -38,17 +38,11 @@ struct DeveloperCategory {
     const char *shortTitle = ""; // the first run's switch
 };
 
-// A folder of the user's that tools keep their files in.
-enum class UserFolder {
-    home,
-    cache, // what a program can download or make again
-    data,  // what a program keeps for the user
-};
-
 // A folder a tool keeps its files in: a path inside one of the user's
-// folders.
+// folders of the system's table (&UserFolderPlaces::cache), or inside the
+// home folder itself where `folder` is null.
 struct ToolPlace {
-    UserFolder folder = UserFolder::home;
+    const UserFolderPlace UserFolderPlaces::*folder = nullptr;
     const char *path = "";
 };
 

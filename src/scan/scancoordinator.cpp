@@ -3,6 +3,7 @@
 #include "base/paths.h"
 #include "base/saturating.h"
 #include "platform/blockingqueue.h"
+#include "platform/files/files.h"
 #include "scan/dockeradapter.h"
 #include "scan/measureditems.h"
 #include "scan/scantexts.h"
@@ -218,9 +219,10 @@ public:
     ScanOutcome execute();
 
 private:
-    // Discovery; each artefact no ignore rule matches goes into `feed` as
-    // it is found, and those a rule matches into `ignored`.
-    ProjectScanner::Discovery discover(SizeEngine::PathFeed &feed, QSet<QString> &ignored);
+    // Discovery; each artefact goes into `feed` as it is found, but those
+    // left out (an ignore rule matches, or it is the Gradle user home) into
+    // `leftOut`.
+    ProjectScanner::Discovery discover(SizeEngine::PathFeed &feed, QSet<QString> &leftOut);
     QList<ArtefactItem> furtherItems();
     QList<ArtefactItem> dockerItems();
     // Once a send fails (cancelled, or no one left to receive) nothing more
@@ -244,16 +246,49 @@ private:
     bool m_delivering = true;
 };
 
-ProjectScanner::Discovery ScanCoordinator::Run::discover(SizeEngine::PathFeed &feed, QSet<QString> &ignored)
+namespace {
+
+// The Gradle user home as the walk meets it: by what it is, under any name
+// (the home reached through a link, a home that is itself one, a bind
+// mount), where a look can tell; else by its path.
+struct GradleUserHome {
+    QString path;
+    std::optional<platform::FileIdentity> identity;
+
+    bool is(const ArtefactItem &item) const
+    {
+        if (identity)
+            return item.realPlace && item.realPlace->identity == *identity;
+        return item.path == path || item.diskPath() == path;
+    }
+};
+
+GradleUserHome gradleUserHome(const ScanEnvironment &environment, const platform::FileSystem &fs)
+{
+    const SystemPathsScanner locations({}, environment.homeOverride, fs, environment.developerCategories);
+    GradleUserHome home{locations.gradleUserHome(), std::nullopt};
+    if (const auto status = platform::Files(fs).status(home.path, true))
+        home.identity = platform::identityOf(*status);
+    return home;
+}
+
+} // namespace
+
+ProjectScanner::Discovery ScanCoordinator::Run::discover(SizeEngine::PathFeed &feed, QSet<QString> &leftOut)
 {
     // The rules are matched on the walking thread, once per artefact: what
     // they leave out is never measured.
     std::optional<IgnoreRuleMatcher> matcher;
     if (!m_coordinator.m_ignoreRules.isEmpty())
         matcher.emplace(m_coordinator.m_ignoreRules);
-    const ProjectScanner::ArtefactCallback found = [&feed, &ignored, &matcher](const ArtefactItem &item) {
-        if (matcher && matcher->anyMatches(item))
-            ignored.insert(item.path);
+    // The walk knows a project's ".gradle" by its name alone; the one that
+    // is Gradle's user home is left to the developer locations, which list
+    // its cache.
+    const GradleUserHome gradleHome = gradleUserHome(m_coordinator.m_environment,
+                                                     m_coordinator.m_scanner.resolver().fileSystem());
+    const ProjectScanner::ArtefactCallback found = [&feed, &leftOut, &matcher, &gradleHome](const ArtefactItem &item) {
+        if (gradleHome.is(item) || (matcher && matcher->anyMatches(item)))
+            leftOut.insert(item.path);
         else
             feed.push(item.path);
     };
@@ -333,8 +368,8 @@ ScanOutcome ScanCoordinator::Run::execute()
         feed, m_cancellation, m_threads);
 
     // 1. Discovery, its progress handed on as it comes.
-    QSet<QString> ignored;
-    ProjectScanner::Discovery discovery = discover(*feed, ignored);
+    QSet<QString> leftOut;
+    ProjectScanner::Discovery discovery = discover(*feed, leftOut);
     QList<ScanIssue> issues = m_issues + discovery.issues;
     if (m_cancellation.isCancelled())
         return ScanOutcome{ScanResult::empty(), issues, true};
@@ -342,8 +377,8 @@ ScanOutcome ScanCoordinator::Run::execute()
     // 2. Further sources, then the ignore rules, each list on its own. Items
     // are heavy to copy, so the one list is filtered in place and moved on.
     QList<ArtefactItem> list = std::move(discovery.artefacts);
-    if (!ignored.isEmpty())
-        list.removeIf([&ignored](const ArtefactItem &item) { return ignored.contains(item.path); });
+    if (!leftOut.isEmpty())
+        list.removeIf([&leftOut](const ArtefactItem &item) { return leftOut.contains(item.path); });
     const qsizetype discovered = list.size();
     list.append(m_coordinator.applyIgnoreRules(furtherItems()));
     QList<ArtefactItem> docker = m_coordinator.applyIgnoreRules(dockerItems());

@@ -53,7 +53,9 @@ struct ScanOutcome {
 // the application uses the defaults; tests and the benchmark point them at
 // fixtures.
 struct ScanEnvironment {
-    std::optional<QString> homeOverride; // for the developer locations and the simulator folders
+    // For the developer locations (and the Gradle user home, which the walk
+    // leaves to them) and the simulator folders.
+    std::optional<QString> homeOverride;
     QString simulatorTool = platform::simulatorToolPath();
     platform::DockerToolPaths dockerPaths = platform::dockerToolPaths();
     // Empty: SizeEngine::scanOptions(). Read as the scan starts: the engine
@@ -85,8 +87,10 @@ std::unique_ptr<QThreadPool> makeScanThreadPool();
 
 // One scan, from roots to a ScanResult: discovery, the enabled further
 // sources (developer locations, unavailable simulators, Docker), the ignore
-// rules, and the size engine. A value built once per scan; it keeps no state
-// between runs.
+// rules, and the size engine. Gradle's user home is never listed as a
+// project's ".gradle" (SystemPathsScanner::gradleUserHome), whether or not
+// the developer locations are scanned. A value built once per scan; it
+// keeps no state between runs.
 class ScanCoordinator final {
 public:
     using Environment = ScanEnvironment;

@@ -17,7 +17,7 @@ namespace tarnel {
 namespace {
 
 using platform::ToolPlace;
-using platform::UserFolder;
+using platform::UserFolderPlaces;
 
 // What an item of one kind of location says.
 struct ItemKind {
@@ -38,7 +38,7 @@ struct Location {
     ItemKind kind;
 };
 
-const Location derivedDataLocation = {{UserFolder::home, "Library/Developer/Xcode/DerivedData"},
+const Location derivedDataLocation = {{nullptr, "Library/Developer/Xcode/DerivedData"},
                                       {ArtefactType::derivedData, EcosystemCategory::xcode, SafetyLevel::safe, true,
                                        nullptr, "Xcode regenerates this automatically.",
                                        "Xcode rebuilds on next build"}};
@@ -53,29 +53,29 @@ const ItemKind moduleCacheKind = {
     "Rebuilt on next compile"};
 
 const Location archivesLocation = {
-    {UserFolder::home, "Library/Developer/Xcode/Archives"},
+    {nullptr, "Library/Developer/Xcode/Archives"},
     {ArtefactType::xcodeArchive, EcosystemCategory::xcode, SafetyLevel::protected_, false, "Xcode Archives",
      "Signed app archives you exported. Protected \u2014 never cleaned automatically.", nullptr}};
 
 const Location deviceSupportLocation = {
-    {UserFolder::home, "Library/Developer/Xcode/iOS DeviceSupport"},
+    {nullptr, "Library/Developer/Xcode/iOS DeviceSupport"},
     {ArtefactType::iosDeviceSupport, EcosystemCategory::xcode, SafetyLevel::reviewFirst, false, "iOS DeviceSupport",
      "Debug symbols cached per device OS version. Re-downloaded when you next attach that device \u2014 review "
      "before cleaning.",
      nullptr}};
 
 const Location swiftPMLocations[] = {
-    {{UserFolder::home, "Library/org.swift.swiftpm"},
+    {{nullptr, "Library/org.swift.swiftpm"},
      {ArtefactType::swiftPMMetadata, EcosystemCategory::swiftPM, SafetyLevel::rebuildableButCostly, false,
       "SwiftPM metadata", "Global SwiftPM state and cached dependencies. Refetched on the next resolve (can be slow).",
       "swift package resolve"}},
-    {{UserFolder::cache, "org.swift.swiftpm"},
+    {{&UserFolderPlaces::cache, "org.swift.swiftpm"},
      {ArtefactType::swiftPMMetadata, EcosystemCategory::swiftPM, SafetyLevel::rebuildableButCostly, false,
       "SwiftPM cache", "Global SwiftPM download cache. Refetched on the next resolve (can be slow).",
       "swift package resolve"}},
 };
 
-const Location npmLocation = {{UserFolder::home, ".npm"},
+const Location npmLocation = {{nullptr, ".npm"},
                               {ArtefactType::npmCache, EcosystemCategory::node, SafetyLevel::rebuildableButCostly,
                                false, "npm cache", "Global npm download cache, shared across every Node project.",
                                "npm install re-fetches"}};
@@ -97,36 +97,41 @@ const ItemKind pnpmStoreKind = {ArtefactType::pnpmStore,
                                 "Global pnpm content-addressable store, shared across every Node project.",
                                 "pnpm install re-fetches"};
 
+// Gradle keeps its dependency cache in its user home, beside what no build
+// makes again: the user's gradle.properties, init scripts, the wrapper's
+// downloads and JDKs.
+const ToolPlace gradleCachePlace = {nullptr, ".gradle/caches"};
+
 const Location packageCacheLocations[] = {
-    {{UserFolder::cache, "pip"},
+    {{&UserFolderPlaces::cache, "pip"},
      {ArtefactType::pipCache, EcosystemCategory::python, SafetyLevel::rebuildableButCostly, false, "pip cache",
       "Global pip download cache, shared across every Python project.", "pip install re-fetches"}},
-    {{UserFolder::home, ".gradle/caches"},
+    {gradleCachePlace,
      {ArtefactType::gradleGlobalCache, EcosystemCategory::gradle, SafetyLevel::rebuildableButCostly, false,
       "Gradle cache", "Global Gradle dependency cache, shared across every Gradle project.",
       "next Gradle build re-fetches"}},
-    {{UserFolder::home, ".m2/repository"},
+    {{nullptr, ".m2/repository"},
      {ArtefactType::mavenRepository, EcosystemCategory::gradle, SafetyLevel::rebuildableButCostly, false,
       "Maven repository", "Global Maven local repository, shared across every Maven project.",
       "next Maven build re-fetches"}},
-    {{UserFolder::home, ".cargo/registry/cache"},
+    {{nullptr, ".cargo/registry/cache"},
      {ArtefactType::cargoCache, EcosystemCategory::rust, SafetyLevel::rebuildableButCostly, false, "cargo cache",
       "Global cargo registry download cache, shared across every Rust project.", "next cargo build re-fetches"}},
-    {{UserFolder::cache, "CocoaPods"},
+    {{&UserFolderPlaces::cache, "CocoaPods"},
      {ArtefactType::cocoapodsCache, EcosystemCategory::xcode, SafetyLevel::rebuildableButCostly, false,
       "CocoaPods cache", "Global CocoaPods download cache, shared across every Xcode project using Pods.",
       "pod install re-fetches"}},
 };
 
 const Location osCacheLocations[] = {
-    {{UserFolder::home, "Library/Logs/DiagnosticReports"},
+    {{nullptr, "Library/Logs/DiagnosticReports"},
      {ArtefactType::diagnosticReports, EcosystemCategory::other, SafetyLevel::safe, true, "DiagnosticReports",
       "Crash and hang logs written automatically by {system} and apps. Purely disposable.", nullptr}},
-    {{UserFolder::cache, "com.apple.dt.Xcode"},
+    {{&UserFolderPlaces::cache, "com.apple.dt.Xcode"},
      {ArtefactType::xcodeCache, EcosystemCategory::xcode, SafetyLevel::rebuildableButCostly, false, "Xcode cache",
       "Xcode's own cache. Rebuilt automatically, but the next launch or indexing pass can be slower.",
       "Rebuilt on next Xcode launch"}},
-    {{UserFolder::cache, "Homebrew"},
+    {{&UserFolderPlaces::cache, "Homebrew"},
      {ArtefactType::homebrewCache, EcosystemCategory::other, SafetyLevel::rebuildableButCostly, false, "Homebrew cache",
       "Downloaded bottles and formula archives. `brew cleanup` is the official way to clear this; re-downloaded on "
       "the next `brew install`.",
@@ -377,27 +382,19 @@ QList<ArtefactItem> SystemPathsScanner::osCacheItems() const
 
 QString SystemPathsScanner::placePath(const platform::ToolPlace &place) const
 {
-    return joinedPath(userFolder(place.folder), QString::fromUtf8(place.path));
+    QString folder = homeFolder();
+    if (place.folder) {
+        const platform::UserFolderPlace &where = m_categories.places.userFolders.*place.folder;
+        // A home folder given in place of the user's stands for all of the
+        // user's folders: the variables name the user's own.
+        folder = platform::userFolderPath(m_homeOverride ? platform::UserFolderPlace{where.belowHome} : where, folder);
+    }
+    return joinedPath(folder, QString::fromUtf8(place.path));
 }
 
-QString SystemPathsScanner::userFolder(platform::UserFolder folder) const
+QString SystemPathsScanner::gradleUserHome() const
 {
-    const platform::UserFolderPlaces &places = m_categories.places.userFolders;
-    const platform::UserFolderPlace *where = nullptr;
-    switch (folder) {
-    case UserFolder::home:
-        return homeFolder();
-    case UserFolder::cache:
-        where = &places.cache;
-        break;
-    case UserFolder::data:
-        where = &places.data;
-        break;
-    }
-    // A home folder given in place of the user's stands for all of the
-    // user's folders: the variables name the user's own.
-    const platform::UserFolderPlace insideHome{where->belowHome, nullptr};
-    return platform::userFolderPath(m_homeOverride ? insideHome : *where, homeFolder());
+    return parentPath(placePath(gradleCachePlace));
 }
 
 bool canBeFound(ArtefactType type, const platform::DeveloperCategories &categories)

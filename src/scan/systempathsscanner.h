@@ -44,6 +44,10 @@ public:
     // XDG_CACHE_HOME and XDG_DATA_HOME, when they name an absolute path). A
     // home override keeps every place inside the home it gives.
     QString placePath(const platform::ToolPlace &place) const;
+    // The folder the Gradle cache lies in, Gradle's user home. What it holds
+    // beside that cache no build makes again, so it is never a project's
+    // ".gradle", whatever its name says.
+    QString gradleUserHome() const;
 
     // Stops at the cancellation between locations and at every entry of a
     // listed one; what was found before is returned.
@@ -67,8 +71,6 @@ public:
     static QString derivedDataDisplayName(const QString &folderName);
 
 private:
-    QString userFolder(platform::UserFolder folder) const;
-
     Options m_options;
     std::optional<QString> m_homeOverride;
     const platform::FileSystem *m_fs = nullptr;

@@ -1,6 +1,7 @@
 #include "scan/scancoordinator.h"
 
 #include "support/fakeexecutable.h"
+#include "support/fakehome.h"
 #include "support/faultyfilesystem.h"
 #include "support/scratchmount.h"
 #include "support/treebuilder.h"
@@ -318,10 +319,10 @@ TEST_F(ScanCoordinatorTest, IgnoredArtefactLeavesItsProjectCounted)
 
 TEST_F(ScanCoordinatorTest, OverlappingRootsAndLocationsListEachFolderOnce)
 {
-    // A root at the home folder finds ~/.gradle; the developer locations
-    // then add ~/.gradle/caches, which lies inside it.
-    m_home.file(QStringLiteral("build.gradle"), QByteArray("//"))
-        .file(QStringLiteral(".gradle/caches/modules/a.jar"), 30000)
+    // A root at the home folder finds a node_modules in Yarn's cache (a
+    // Mac's, as the fixture's home plays one); the developer locations then
+    // add the cache, which holds it.
+    m_home.file(QStringLiteral("Library/Caches/Yarn/v6/npm-left-pad-1.3.0/node_modules/left-pad/index.js"), 30000)
         .file(QStringLiteral(".npm/_cacache/index"), 2000)
         .file(QStringLiteral("app/package.json"), QByteArray("{}"))
         .file(QStringLiteral("app/node_modules/x.js"), 1000);
@@ -337,15 +338,78 @@ TEST_F(ScanCoordinatorTest, OverlappingRootsAndLocationsListEachFolderOnce)
     }
     // Discovery's items in walk order, then the developer locations.
     ASSERT_EQ(paths.size(), 3);
-    EXPECT_EQ(paths.last(), m_home.path(QStringLiteral(".npm")));
+    EXPECT_EQ(paths.first(), m_home.path(QStringLiteral("app/node_modules")));
     paths.sort();
     EXPECT_EQ(paths.join(QLatin1Char('\n')).toStdString(),
-              (QStringList{m_home.path(QStringLiteral(".gradle")), m_home.path(QStringLiteral(".npm")),
+              (QStringList{m_home.path(QStringLiteral(".npm")), m_home.path(QStringLiteral("Library/Caches/Yarn")),
                            m_home.path(QStringLiteral("app/node_modules"))})
                   .join(QLatin1Char('\n'))
                   .toStdString());
     EXPECT_EQ(run.progress().last().artefactsFound, 3);
     EXPECT_EQ(result.safeBytes + result.reviewBytes + result.protectedBytes, result.measuredBytes);
+}
+
+// With the home folder chosen, Gradle's user home was listed as a project's
+// ".gradle" ("Gradle build", rebuilt on the next build), though it holds the
+// user's gradle.properties, init scripts and the wrapper's JDKs, which no
+// build makes again; and the "Gradle cache" row for its caches was dropped as
+// lying inside it. Under any name the walk meets it by, it is left to that
+// row; a project's own ".gradle" is still listed.
+TEST_F(ScanCoordinatorTest, TheGradleUserHomeUnderAnyNameIsNoProjectsGradleAndKeepsItsCacheRow)
+{
+    FakeHome fake;
+    TreeBuilder tree;
+    tree.file(QStringLiteral("users/me/build.gradle"), QByteArray("//"))
+        .file(QStringLiteral("users/me/.gradle/gradle.properties"), QByteArray("signing.password=secret\n"))
+        .file(QStringLiteral("users/me/.gradle/caches/modules-2/files-2.1/lib.jar"), 3000)
+        .file(QStringLiteral("users/me/proj/settings.gradle"), QByteArray("//"))
+        .file(QStringLiteral("users/me/proj/.gradle/8.5/checksums.bin"), 1000)
+        .symlink(QStringLiteral("homelink"), tree.path(QStringLiteral("users/me")))
+        .symlink(QStringLiteral("linkedhome"), tree.path(QStringLiteral("users/me")))
+        .folder(QStringLiteral("shared/me"));
+    const std::unique_ptr<ScratchMount> bound = ScratchMount::bindOver(tree.path(QStringLiteral("shared/me")),
+                                                                       tree.path(QStringLiteral("users/me")));
+    const struct {
+        const char *what;
+        const char *home; // HOME
+        const char *root; // the folder chosen
+        const char *projectGradle;
+        const char *gradleCache;
+    } cases[] = {
+        {"the home chosen", "users/me", "users/me", "users/me/proj/.gradle", "users/me/.gradle/caches"},
+        {"a folder above the home chosen", "users/me", "users", "users/me/proj/.gradle", "users/me/.gradle/caches"},
+        {"the home chosen through a link", "users/me", "homelink", "homelink/proj/.gradle", "users/me/.gradle/caches"},
+        {"a home that is itself a link", "linkedhome", "users/me", "users/me/proj/.gradle",
+         "linkedhome/.gradle/caches"},
+        {"the home bound under a chosen folder", "users/me", "shared", "shared/me/proj/.gradle",
+         "users/me/.gradle/caches"},
+    };
+    ScanSettings options = walkOnlySettings();
+    options.scanPackageManagerCaches = true;
+    // The user's own home, as the application scans it.
+    ScanEnvironment users = environment();
+    users.homeOverride = std::nullopt;
+    for (const auto &c : cases) {
+        // Only where something can be mounted (as root, outside some containers).
+        if (!bound && QByteArrayView(c.root) == "shared")
+            continue;
+        fake.setVariable("HOME", QFile::encodeName(tree.path(QString::fromUtf8(c.home))));
+        for (const bool hidden : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (hidden ? ", hidden folders on" : ", hidden folders off"));
+            const ScanCoordinator scan(ProjectScanner(ProjectScanner::Options{.includeHiddenFolders = hidden}), options,
+                                       {}, users);
+            const ScanResult result = runToEnd(scan, {tree.path(QString::fromUtf8(c.root))}).outcome.result;
+            QStringList listed;
+            for (const ArtefactItem &item : result.artefacts)
+                listed.append(item.displayName + QStringLiteral(": ") + item.path);
+            listed.sort();
+            EXPECT_EQ(listed.join(QLatin1Char('\n')).toStdString(),
+                      (QStringList{QStringLiteral("Gradle build: ") + tree.path(QString::fromUtf8(c.projectGradle)),
+                                   QStringLiteral("Gradle cache: ") + tree.path(QString::fromUtf8(c.gradleCache))})
+                          .join(QLatin1Char('\n'))
+                          .toStdString());
+        }
+    }
 }
 
 TEST(ScanOverlaps, LaterItemsInsideOrAroundKeptOnesAreDropped)
@@ -365,7 +429,7 @@ TEST(ScanOverlaps, LaterItemsInsideOrAroundKeptOnesAreDropped)
     };
     const Case cases[] = {
         {"disjoint", {"/a/x", "/a/y", "/b"}, {"/a/x", "/a/y", "/b"}},
-        {"inside an earlier one", {"/h/.gradle", "/h/.gradle/caches"}, {"/h/.gradle"}},
+        {"inside an earlier one", {"/p/build", "/p/build/cache"}, {"/p/build"}},
         {"the same folder twice", {"/a/node_modules", "/a/node_modules/", "/a/./node_modules"}, {"/a/node_modules"}},
         {"a sibling sharing a prefix", {"/a/b", "/a/b-c", "/a/bc"}, {"/a/b", "/a/b-c", "/a/bc"}},
         {"around earlier ones",
@@ -1220,11 +1284,11 @@ QString describe(const ScanResult &result)
 
 TEST_F(ScanCoordinatorTest, MeasuringRunsWhileDiscoveryWalksAndGivesTheSameResult)
 {
-    // The first root finds ~/.gradle, whose caches the developer locations
-    // add again (the later item is dropped), and ~/.npm is a location only;
-    // the second root holds an ignored artefact, which is never measured.
-    m_home.file(QStringLiteral("build.gradle"), QByteArray("//"))
-        .file(QStringLiteral(".gradle/caches/modules/a.jar"), 30000)
+    // The first root finds a node_modules in Yarn's cache, which the
+    // developer locations then list whole (the earlier item is dropped),
+    // and ~/.npm is a location only; the second root holds an ignored
+    // artefact, which is never measured.
+    m_home.file(QStringLiteral("Library/Caches/Yarn/v6/npm-left-pad-1.3.0/node_modules/left-pad/index.js"), 30000)
         .file(QStringLiteral(".npm/_cacache/index"), 2000);
     for (int i = 0; i < 12; ++i)
         m_home.file(QStringLiteral("p%1/package.json").arg(i), QByteArray("{}"))

@@ -1,5 +1,6 @@
 #include "platform/files/userfolders.h"
 
+#include "base/paths.h"
 #include "platform/files/files.h"
 
 #include <QDir>
@@ -61,10 +62,7 @@ QString userFolderPath(const UserFolderPlace &place, const QString &homeFolder)
         if (!named.isEmpty())
             return named;
     }
-    const QString below = QString::fromUtf8(place.belowHome);
-    if (homeFolder.endsWith(QLatin1Char('/')))
-        return homeFolder + below;
-    return homeFolder + QLatin1Char('/') + below;
+    return joinedPath(homeFolder, QString::fromUtf8(place.belowHome));
 }
 
 QString userDataFolder()

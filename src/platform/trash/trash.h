@@ -100,7 +100,7 @@ TrashBatchOperation oneMoveAtATime(TrashOperation operation);
 
 // Where this user's Trash folders are.
 struct TrashEnvironment {
-    QString homeTrashPath; // "Trash" in the user's data folder (userFolderPath); empty: no home Trash
+    QString homeTrashPath; // homeTrashFolder() (userfolders.h); empty: no home Trash
     uint userId = 0;
     // Written into our records to mark them as ours; says nothing about
     // whether the writer still runs (it may run in another PID namespace).
