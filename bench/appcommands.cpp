@@ -3,6 +3,7 @@
 #include "appcommands.h"
 #include "arguments.h"
 #include "measuring.h"
+#include "treegenerator.h"
 
 #include "app/appstore.h"
 #include "app/cleanrecordfiles.h"
@@ -11,13 +12,13 @@
 #include "config/settingsstore.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 
@@ -72,19 +73,29 @@ QList<ArtefactItem> generatedArtefacts(qint64 count, const QString &root)
     return artefacts;
 }
 
-// An AppStore showing `artefacts` as a completed live scan, so that it may
-// select and clean them.
-std::unique_ptr<AppStore> storeShowing(const QList<ArtefactItem> &artefacts, const QString &stateFolder,
-                                       const QStringList &roots)
+void pointDataAt(const QString &folder)
+{
+    qputenv("XDG_DATA_HOME", QFile::encodeName(folder + u"/data"_s));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(folder + u"/config"_s));
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(folder + u"/cache"_s));
+}
+
+std::unique_ptr<AppStore> storeIn(const QString &stateFolder)
 {
     auto *settings = new SettingsStore(stateFolder + QStringLiteral("/settings.json"));
     auto *rules = new IgnoreRuleStore(stateFolder + QStringLiteral("/ignore-rules.json"));
     auto *records = new CleanRecordStore(platform::posixFileSystem(), stateFolder + QStringLiteral("/clean-records"));
     AppStore::Services services;
     services.deleteDevice = [](const QString &, const CancellationToken &) { return true; };
-    auto store = std::make_unique<AppStore>(
+    return std::make_unique<AppStore>(
         ScanResult::empty(), settings, rules, records,
         [](const QByteArray &, const QString &) { return Result<std::optional<QString>>(std::nullopt); }, services);
+}
+
+std::unique_ptr<AppStore> storeShowing(const QList<ArtefactItem> &artefacts, const QString &stateFolder,
+                                       const QStringList &roots)
+{
+    std::unique_ptr<AppStore> store = storeIn(stateFolder);
     showAsCompletedScan(*store, artefacts, roots);
     return store;
 }
@@ -188,38 +199,44 @@ int runCleanCommand(const QStringList &arguments)
     // moved by `gio trash` (into a data home of its own), timed alike.
     const bool besideGio = arguments.contains("--beside-gio"_L1);
     QTemporaryDir state;
-    // The Trash lives under the data home; keep it inside the temporary folder.
-    const QByteArray dataHome = QFile::encodeName(state.path() + QStringLiteral("/data"));
-    qputenv("XDG_DATA_HOME", dataHome);
+    bench::pointDataAt(state.path());
     const QString root = state.path() + QStringLiteral("/work");
     const QString gioRoot = state.path() + QStringLiteral("/gio-work");
-    const QStringList fileNames = besideGio ? QStringList{u"index.js"_s, u"a.js"_s, u"b.js"_s}
-                                            : QStringList{u"index.js"_s};
-    QList<ArtefactItem> artefacts = generatedArtefacts(*items, root);
-    QStringList gioPaths;
-    for (ArtefactItem &item : artefacts) {
-        QStringList copies{item.path};
-        if (besideGio) {
-            gioPaths.append(gioRoot + item.path.mid(root.size()));
-            copies.append(gioPaths.last());
-        }
-        for (const QString &folder : std::as_const(copies)) {
-            QDir().mkpath(folder);
-            for (const QString &name : fileNames) {
-                QFile file(folder + u'/' + name);
-                if (!file.open(QIODevice::WriteOnly)) {
-                    std::fputs("clean: could not create the tree\n", stderr);
-                    return 1;
-                }
-                file.write("module.exports = 1;\n");
-            }
-        }
-        item.safetyLevel = SafetyLevel::safe;
-        item.isRecentlyActive = false;
-        item.isSelectedByDefault = true;
+    const int moduleFiles = besideGio ? 3 : 1;
+    if (!bench::generateProjects(root, *items, moduleFiles)
+        || (besideGio && !bench::generateProjects(gioRoot, *items, moduleFiles))) {
+        std::fputs("clean: could not create the tree\n", stderr);
+        return 1;
     }
-    std::unique_ptr<AppStore> store = storeShowing(artefacts, state.path(), {root});
-    store->settings().setShowReportAfterCleaning(true);
+
+    // The clean moves only what a scan saw where the scan saw it, so the
+    // folders are listed by the application's own scan of the projects
+    // alone: no developer location of the user's is looked at. The projects
+    // were made a moment ago, which recent-activity protection would hold.
+    std::unique_ptr<AppStore> store = bench::storeIn(state.path());
+    SettingsStore &settings = store->settings();
+    for (bool ScanSettings::*setting :
+         {&ScanSettings::scanXcode, &ScanSettings::scanSwiftPM, &ScanSettings::scanPackageManagerCaches,
+          &ScanSettings::scanOSCaches, &ScanSettings::scanSimulators, &ScanSettings::scanDocker,
+          &ScanSettings::protectRecentlyActive})
+        settings.setScanSetting(setting, false);
+    settings.setDownloadsReportEnabled(false);
+    settings.setShowReportAfterCleaning(true);
+    bench::waitRunningEvents(store->scanActions().scan({root}, {}));
+    const QList<ArtefactItem> &listed = store->scanSession().result().artefacts;
+    const bool allBelowRoot = std::all_of(listed.cbegin(), listed.cend(), [&root](const ArtefactItem &item) {
+        return item.path.startsWith(root + u'/');
+    });
+    if (listed.size() != *items || !allBelowRoot) {
+        std::fprintf(stderr, "clean: the scan listed %lld items, not the %lld generated\n",
+                     static_cast<long long>(listed.size()), static_cast<long long>(*items));
+        return 1;
+    }
+    QStringList gioPaths;
+    if (besideGio) {
+        for (const ArtefactItem &item : listed)
+            gioPaths.append(gioRoot + item.path.mid(root.size()));
+    }
     store->selection().selectSafe();
     // The artefacts a user cleans were written long before: both trees go to
     // disk first, so that neither clean pays for writing out what was just

@@ -21,6 +21,14 @@ QList<ArtefactItem> generatedArtefacts(qint64 count, const QString &root);
 // it may select and clean them: its next scan hands them over at once.
 void showAsCompletedScan(AppStore &store, const QList<ArtefactItem> &artefacts, const QStringList &roots);
 
+// The data, settings and caches of the run in `folder`, away from the
+// user's own: the Trash a clean moves into lies there too.
+void pointDataAt(const QString &folder);
+
+// An AppStore keeping its settings, ignore rules and clean records in
+// `stateFolder`, showing no result yet.
+std::unique_ptr<AppStore> storeIn(const QString &stateFolder);
+
 // An AppStore showing `artefacts` as a completed live scan, so that it may
 // select and clean them.
 std::unique_ptr<AppStore> storeShowing(const QList<ArtefactItem> &artefacts, const QString &stateFolder,
@@ -33,8 +41,10 @@ std::unique_ptr<AppStore> storeShowing(const QList<ArtefactItem> &artefacts, con
 // ignore rules over a generated result of N artefacts.
 int runAppStateCommand(const QStringList &arguments);
 
-// `tarnel-bench clean --items N`: N generated folders moved into a Trash
-// under a temporary data home through the whole clean run, record included.
+// `tarnel-bench clean --items N`: N generated npm projects scanned as the
+// application scans them, and their N node_modules folders moved into a
+// Trash under a temporary data home through the whole clean run, record
+// included.
 int runCleanCommand(const QStringList &arguments);
 
 // `tarnel-bench records --count N`: one history page of 50 out of N records.

@@ -20,6 +20,7 @@
 #include "measuring.h"
 #include "scancommand.h"
 #include "screenscommand.h"
+#include "treegenerator.h"
 
 #include "app/appstore.h"
 #include "config/ignorerulestore.h"
@@ -80,36 +81,10 @@ private:
     qint64 m_longest = 0;
 };
 
-// N projects, each a package.json beside a node_modules folder of one file,
-// a hundred projects to a folder.
-bool generateProjects(const QString &root, qint64 count)
-{
-    QDir dir;
-    for (qint64 i = 0; i < count; ++i) {
-        const QString project = root + u"/group-%1/app-%2"_s.arg(i / 100).arg(i);
-        if (!dir.mkpath(project + u"/node_modules"_s))
-            return false;
-        QFile manifest(project + u"/package.json"_s);
-        QFile module(project + u"/node_modules/index.js"_s);
-        if (!manifest.open(QIODevice::WriteOnly) || manifest.write("{}\n") < 0 || !module.open(QIODevice::WriteOnly)
-            || module.write(QByteArray(100 + i % 4000, 'x')) < 0)
-            return false;
-    }
-    return true;
-}
-
-// The data and settings of the run, away from the user's own.
-void pointDataAt(const QString &folder)
-{
-    qputenv("XDG_DATA_HOME", QFile::encodeName(folder + u"/data"_s));
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(folder + u"/config"_s));
-    qputenv("XDG_CACHE_HOME", QFile::encodeName(folder + u"/cache"_s));
-}
-
 int runScanSide(const QString &tree, bool windowSide)
 {
     QTemporaryDir state;
-    pointDataAt(state.path());
+    bench::pointDataAt(state.path());
     std::unique_ptr<ContentView> window;
     std::unique_ptr<AppStore> headless;
     AppStore *store = nullptr;
@@ -196,7 +171,7 @@ int runWindowScan(const QStringList &arguments)
     if (!QFile::exists(tree + u"/.generated"_s)) {
         std::fprintf(stderr, "Generating %lld projects in %s…\n", static_cast<long long>(*count), qPrintable(tree));
         QFile marker(tree + u"/.generated"_s);
-        if (!generateProjects(tree, *count) || !marker.open(QIODevice::WriteOnly)) {
+        if (!bench::generateProjects(tree, *count) || !marker.open(QIODevice::WriteOnly)) {
             std::fprintf(stderr, "screens window-scan: cannot write %s\n", qPrintable(tree));
             return 1;
         }
@@ -276,7 +251,7 @@ int runWindowSelect(const QStringList &arguments)
         return 2;
     }
     QTemporaryDir state;
-    pointDataAt(state.path());
+    bench::pointDataAt(state.path());
     const QString root = state.path() + u"/work"_s;
     QList<ArtefactItem> artefacts = bench::generatedArtefacts(*count, root);
     // The opened group: the first M artefacts are the only Node ones.

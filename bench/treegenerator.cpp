@@ -741,4 +741,27 @@ int generateTree(const QString &shape, const QString &outputFolder)
     return 0;
 }
 
+bool generateProjects(const QString &root, qint64 count, int moduleFiles)
+{
+    QDir dir;
+    for (qint64 i = 0; i < count; ++i) {
+        const QString project = root + QStringLiteral("/group-%1/app-%2").arg(i / 100).arg(i);
+        if (!dir.mkpath(project + QStringLiteral("/node_modules")))
+            return false;
+        QFile manifest(project + QStringLiteral("/package.json"));
+        QFile lockfile(project + QStringLiteral("/package-lock.json"));
+        if (!manifest.open(QIODevice::WriteOnly) || manifest.write("{}\n") < 0 || !lockfile.open(QIODevice::WriteOnly)
+            || lockfile.write("{}\n") < 0)
+            return false;
+        for (int file = 0; file < moduleFiles; ++file) {
+            QFile module(project
+                         + (file == 0 ? QStringLiteral("/node_modules/index.js")
+                                      : QStringLiteral("/node_modules/part-%1.js").arg(file)));
+            if (!module.open(QIODevice::WriteOnly) || module.write(QByteArray(100 + i % 4000, 'x')) < 0)
+                return false;
+        }
+    }
+    return true;
+}
+
 } // namespace tarnel::bench

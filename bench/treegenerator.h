@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QtGlobal>
 
 namespace tarnel::bench {
 
@@ -22,5 +23,10 @@ namespace tarnel::bench {
 // Returns 0 on success, else prints the failure and returns 1. The output
 // folder must not exist yet or be empty.
 int generateTree(const QString &shape, const QString &outputFolder);
+
+// N npm projects, a hundred to a folder: each a package.json and its
+// lockfile beside a node_modules folder of `moduleFiles` files. False when
+// a file cannot be written.
+bool generateProjects(const QString &root, qint64 count, int moduleFiles = 1);
 
 } // namespace tarnel::bench

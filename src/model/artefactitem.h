@@ -4,7 +4,7 @@
 #include "base/result.h"
 #include "model/ecosystemset.h"
 #include "model/enumerations.h"
-#include "platform/files/filesystem.h"
+#include "platform/files/fileidentity.h"
 
 #include <QDateTime>
 #include <QExplicitlySharedDataPointer>

@@ -2001,7 +2001,9 @@ TEST(LockCalls, ALiveHolderWhoseStartCannotBeReadOrWhoseMachineSleptIsWaitedFor)
 // Where statx is refused (an old kernel answers ENOSYS, a sandbox's filter
 // EPERM) while lstat and fstat work, the lock looks with those: it is taken
 // and let go, a holder's is waited for, a gone one is taken over, and another
-// user's is refused, its owner read by those calls too.
+// user's is refused, its owner read by those calls too. The look by name
+// follows no link there either: a link to the user's file at the lock's name
+// is refused at once as no regular file, and both are kept.
 TEST(LockCalls, WhereStatxIsRefusedTheLockLooksWithLstatAndFstat)
 {
     for (const int refusal : {EPERM, ENOSYS}) {
@@ -2009,6 +2011,23 @@ TEST(LockCalls, WhereStatxIsRefusedTheLockLooksWithLstatAndFstat)
         g_statxRefusal = refusal;
         const auto lettingStatxBe = qScopeGuard([] { g_statxRefusal = 0; });
         takeWaitForAndTakeOver();
+
+        TreeBuilder tree;
+        tree.file(QStringLiteral("notes.txt"), QByteArray("the user's notes"))
+            .symlink(QStringLiteral("data/history.json.lock"), QStringLiteral("../notes.txt"));
+        const QString lockPath = tree.path(QStringLiteral("data/history.json.lock"));
+        QElapsedTimer took;
+        took.start();
+        const auto lock = CreationLock::acquire(tree.path(QStringLiteral("data/history.json")),
+                                                std::chrono::seconds(30));
+        ASSERT_FALSE(lock) << "a link to a file was taken as a lock";
+        EXPECT_LT(took.elapsed(), 10'000) << "refused at once, not waited for";
+        EXPECT_EQ(lock.error().kind, Kind::notARegularFile);
+        EXPECT_EQ(lock.error().file, lockPath);
+        // Qt's own look would meet the refused statx too.
+        struct stat kept {};
+        EXPECT_TRUE(::lstat(QFile::encodeName(lockPath).constData(), &kept) == 0 && S_ISLNK(kept.st_mode));
+        EXPECT_EQ(bytesOf(tree.path(QStringLiteral("notes.txt"))), "the user's notes");
     }
 }
 

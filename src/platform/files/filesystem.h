@@ -1,10 +1,10 @@
 #pragma once
 
+#include "platform/files/fileidentity.h"
 #include "platform/files/refusals.h"
 
 #include <QByteArray>
 #include <QDateTime>
-#include <QHashFunctions>
 #include <QString>
 #include <QtGlobal>
 
@@ -65,23 +65,9 @@ struct FileStatus {
     bool isSticky() const { return (permissions & 01000) != 0; }
 };
 
-// Which file a look saw. A path can be given a new file between two looks;
-// the pair cannot, so a second look compares it (a move to the Trash, one
-// folder reached by two names).
-struct FileIdentity {
-    quint64 device = 0;
-    quint64 inode = 0;
-    bool operator==(const FileIdentity &) const = default;
-};
-
 inline FileIdentity identityOf(const FileStatus &status)
 {
     return {status.device, status.inode};
-}
-
-inline size_t qHash(const FileIdentity &identity, size_t seed = 0) noexcept
-{
-    return qHashMulti(seed, identity.device, identity.inode);
 }
 
 // The modification time as a UTC date, to the millisecond.
