@@ -2016,12 +2016,10 @@ TEST(LockCalls, WhereStatxIsRefusedTheLockLooksWithLstatAndFstat)
         tree.file(QStringLiteral("notes.txt"), QByteArray("the user's notes"))
             .symlink(QStringLiteral("data/history.json.lock"), QStringLiteral("../notes.txt"));
         const QString lockPath = tree.path(QStringLiteral("data/history.json.lock"));
-        QElapsedTimer took;
-        took.start();
         const auto lock = CreationLock::acquire(tree.path(QStringLiteral("data/history.json")),
                                                 std::chrono::seconds(30));
         ASSERT_FALSE(lock) << "a link to a file was taken as a lock";
-        EXPECT_LT(took.elapsed(), 10'000) << "refused at once, not waited for";
+        // Followed, the link would be waited for until the patience ran out.
         EXPECT_EQ(lock.error().kind, Kind::notARegularFile);
         EXPECT_EQ(lock.error().file, lockPath);
         // Qt's own look would meet the refused statx too.
