@@ -61,6 +61,25 @@ TEST(ToggleSwitch, TrackTakesTheAccentOnlyWhenOn)
     EXPECT_LE(colorDistance(trackColor(toggle), orv::ORVColors::accent()), 6);
 }
 
+// A switch that is off has its track outlined in the control's edge colour.
+TEST(ToggleSwitch, AnOffTrackIsOutlinedInTheEdgeColour)
+{
+    ToggleSwitch toggle(QStringLiteral("Xcode DerivedData"));
+    toggle.resize(toggle.sizeHint());
+    const QImage image = toggle.grab().toImage();
+    const QRectF track = switchTrackRect(QRectF(toggle.rect()).adjusted(1, 1, -1, -1));
+    const qreal scale = image.devicePixelRatio();
+    // Right of the knob, on the track's straight top: the pixel row just
+    // above its edge holds the outer half of the outline and none of the
+    // fill; the same row left of the track holds the background.
+    const QColor edge = image.pixelColor(int(std::floor((track.center().x() + 4) * scale)),
+                                         int(std::floor(track.top() * scale)) - 1);
+    const QColor background = image.pixelColor(int(std::floor((track.left() - 4) * scale)),
+                                               int(std::floor(track.top() * scale)) - 1);
+    // Drawn at all, and in the edge colour: nearer it than the background is.
+    EXPECT_LT(colorDistance(edge, AppTheme::controlEdge()), colorDistance(background, AppTheme::controlEdge()));
+}
+
 // The ring of a focused switch that is on was drawn in the accent around the
 // accent track, one shape with it: across the track's leading edge there
 // must be the ring, then something that is not the accent, then the track.
