@@ -247,6 +247,8 @@ TEST(PosixFileSystem, ARealFolderOpensWithoutLinksAlikeInOneCallAndFolderByFolde
         .symlink(QStringLiteral("real/a/b/last"), QStringLiteral("c"))
         .symlink(QStringLiteral("chosen"), tree.path(QStringLiteral("real")));
     const QByteArray top = QFile::encodeName(tree.root());
+    // A pipe where a folder belongs is refused, never waited on.
+    ASSERT_EQ(::mkfifo(QByteArray(top + "/real/a/pipe").constData(), 0600), 0);
     struct Case {
         const char *path; // below the tree, or absolute when it starts with "/"
         int error;
@@ -261,6 +263,8 @@ TEST(PosixFileSystem, ARealFolderOpensWithoutLinksAlikeInOneCallAndFolderByFolde
         {"real/a/b/last", ELOOP},
         {"real/a/file/x", ENOTDIR},
         {"real/a/file", ENOTDIR},
+        {"real/a/pipe", ENOTDIR},
+        {"real/a/pipe/x", ENOTDIR},
         {"real/a/missing/c", ENOENT},
         {"real/a/../a/b", EINVAL},
         {"real/a//b", EINVAL},
